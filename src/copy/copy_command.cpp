@@ -1,0 +1,3 @@
+#include "main/frmDravelin.h"
+
+void frmDravelin::mnuCopyUpIndexItem_Click(int) {}

@@ -1,0 +1,6 @@
+#include "main/frmDravelin.h"
+
+void frmDravelin::CopyMapSub() {}
+void frmDravelin::CopyMapIndienNodigSub() {}
+void frmDravelin::CopySelectedFilesSub() {}
+void frmDravelin::CopySelectedFilesIndienNodigSub() {}

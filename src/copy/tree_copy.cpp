@@ -1,0 +1,4 @@
+#include "main/frmDravelin.h"
+
+void frmDravelin::CopyMapsAndSubMapsSub() {}
+void frmDravelin::CopyMapAndSubmapsIndienNodigSub() {}

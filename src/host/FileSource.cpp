@@ -1,0 +1,142 @@
+#include "host/FileSource.h"
+
+namespace host {
+
+namespace {
+
+// Classic wildcard match with backtracking over the last '*'; both texts already folded to one case.
+bool wildcardMatch(QStringView name, QStringView pattern) {
+    qsizetype n = 0, p = 0, starP = -1, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == QLatin1Char('?') || pattern[p] == name[n])) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == QLatin1Char('*')) {
+            starP = p++;
+            starN = n;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == QLatin1Char('*'))
+        ++p;
+    return p == pattern.size();
+}
+
+bool matchesOne(const QString& foldedName, QString pattern) {
+    pattern = pattern.trimmed();
+    if (pattern.isEmpty())
+        return false;
+    // "*.*" stands for every name, with or without a dot.
+    if (pattern == QLatin1String("*.*"))
+        return true;
+    return wildcardMatch(foldedName, pattern.toCaseFolded());
+}
+
+} // namespace
+
+bool matchesPattern(const QString& name, const QString& pattern) {
+    if (pattern.trimmed().isEmpty())
+        return true;
+    const QString folded = name.toCaseFolded();
+    const QStringList parts = pattern.split(QLatin1Char(';'));
+    for (const QString& part : parts)
+        if (matchesOne(folded, part))
+            return true;
+    return false;
+}
+
+FileSource::FileSource(FileSystem& fileSystem, Switches switches)
+    : fileSystem_(fileSystem)
+    , switches_(switches) {}
+
+void FileSource::setPath(const QString& folder) {
+    path_ = fileSystem_.folderText(folder);
+    stale_ = true;
+}
+
+void FileSource::setPattern(const QString& pattern) {
+    pattern_ = pattern;
+    stale_ = true;
+}
+
+void FileSource::setSwitch(FileAttribute attribute, bool on) {
+    switch (attribute) {
+    case FileAttribute::Archive:
+        switches_.archive = on;
+        break;
+    case FileAttribute::Hidden:
+        switches_.hidden = on;
+        break;
+    case FileAttribute::Normal:
+        switches_.normal = on;
+        break;
+    case FileAttribute::ReadOnly:
+        switches_.readOnly = on;
+        break;
+    case FileAttribute::System:
+        switches_.system = on;
+        break;
+    }
+    stale_ = true;
+}
+
+bool FileSource::switchOn(FileAttribute attribute) const {
+    switch (attribute) {
+    case FileAttribute::Archive:
+        return switches_.archive;
+    case FileAttribute::Hidden:
+        return switches_.hidden;
+    case FileAttribute::Normal:
+        return switches_.normal;
+    case FileAttribute::ReadOnly:
+        return switches_.readOnly;
+    case FileAttribute::System:
+        return switches_.system;
+    }
+    return false;
+}
+
+void FileSource::refresh() {
+    stale_ = true;
+}
+
+int FileSource::listCount() {
+    readIfStale();
+    return static_cast<int>(names_.size());
+}
+
+QString FileSource::list(int index) {
+    readIfStale();
+    return index >= 0 && index < names_.size() ? names_.at(index) : QString();
+}
+
+bool FileSource::admits(const FileEntry& entry) const {
+    if (entry.hidden && !switches_.hidden)
+        return false;
+    if (entry.system && !switches_.system)
+        return false;
+    // Every file carries the archive attribute, so archive admits what is not read-only.
+    if (entry.readOnly)
+        return switches_.readOnly;
+    return switches_.normal || switches_.archive;
+}
+
+void FileSource::readIfStale() {
+    if (!stale_)
+        return;
+    QStringList names;
+    if (!path_.isEmpty()) {
+        const QList<FileEntry> entries = fileSystem_.fileEntries(path_);
+        for (const FileEntry& entry : entries)
+            if (admits(entry) && matchesPattern(entry.name, pattern_))
+                names.append(entry.name);
+    }
+    names_ = std::move(names);
+    stale_ = false;
+}
+
+} // namespace host

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace host {
+
+// Every path here is a drive-letter text: "c:\" for a root, "c:\home\anna" below it.
+// Every operation that fails throws HostError.
+
+struct DriveSpace {
+    qint64 totalBytes = 0;
+    qint64 availableBytes = 0;
+};
+
+struct FileEntry {
+    QString name;
+    bool hidden = false;
+    bool readOnly = false;
+    bool system = false;
+};
+
+// What the existence probe looks for.
+enum class ProbeMask : int {
+    PlainFiles = 0,  // plain files that are not hidden
+    FoldersToo = 16, // folders as well
+};
+
+class FileSystem {
+public:
+    virtual ~FileSystem() = default;
+
+    // One text per drive, in drive order; the first character is the drive letter.
+    virtual QStringList driveEntries() const = 0;
+
+    // The folder's text in the form every listing reports it; fails when it cannot be reached.
+    virtual QString folderText(const QString& folder) = 0;
+    // Names of the folder's subfolders in list order (by name ignoring case, ties by exact bytes).
+    // A link that leads back to a folder the path already passes through is left out.
+    virtual QStringList subfolderNames(const QString& folder) = 0;
+    // The folder's regular files (and links to them), in list order, with their attributes.
+    virtual QList<FileEntry> fileEntries(const QString& folder) = 0;
+
+    virtual qint64 fileLength(const QString& file) = 0;
+    // Last-modification time in whole seconds since the epoch.
+    virtual qint64 fileTime(const QString& file) = 0;
+
+    // Copies content, exact modification time and permission bits; the target appears only when complete.
+    virtual void copyFile(const QString& source, const QString& target) = 0;
+    // Creates one folder whose parent exists.
+    virtual void createFolder(const QString& folder) = 0;
+    // The name of what was found at path, or an empty text.
+    virtual QString probe(const QString& path, ProbeMask mask) = 0;
+    // Seconds since local midnight, with fractions.
+    virtual double clock() = 0;
+    virtual DriveSpace driveSpace(const QString& path) = 0;
+
+    // Whether inner is outer or lies below it, by whole path components or by where both really lead.
+    virtual bool isSameOrInside(const QString& inner, const QString& outer) = 0;
+};
+
+} // namespace host

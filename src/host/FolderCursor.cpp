@@ -1,0 +1,70 @@
+#include "host/FolderCursor.h"
+
+namespace host {
+
+QString joinPath(const QString& folder, const QString& name) {
+    if (folder.endsWith(QLatin1Char('\\')))
+        return folder + name;
+    return folder + QLatin1Char('\\') + name;
+}
+
+namespace {
+
+// "c:\a\b" gives "c:\", "c:\a", "c:\a\b".
+QStringList foldersFromRoot(const QString& folder) {
+    QStringList chain;
+    const qsizetype rootEnd = folder.indexOf(QLatin1Char('\\'));
+    chain.append(folder.left(rootEnd + 1));
+    for (qsizetype at = folder.indexOf(QLatin1Char('\\'), rootEnd + 1); at >= 0;
+         at = folder.indexOf(QLatin1Char('\\'), at + 1))
+        chain.append(folder.left(at));
+    if (folder.size() > rootEnd + 1)
+        chain.append(folder);
+    return chain;
+}
+
+} // namespace
+
+FolderCursor::FolderCursor(FileSystem& fileSystem)
+    : fileSystem_(fileSystem) {}
+
+void FolderCursor::setPath(const QString& folder) {
+    read(fileSystem_.folderText(folder));
+}
+
+void FolderCursor::refresh() {
+    if (!path_.isEmpty())
+        read(path_);
+}
+
+void FolderCursor::read(const QString& folder) {
+    const QStringList names = fileSystem_.subfolderNames(folder);
+    QStringList subfolders;
+    QHash<QString, int> index;
+    subfolders.reserve(names.size());
+    index.reserve(names.size());
+    for (const QString& name : names) {
+        QString full = joinPath(folder, name);
+        index.insert(full, static_cast<int>(subfolders.size()));
+        subfolders.append(std::move(full));
+    }
+    path_ = folder;
+    ancestors_ = foldersFromRoot(folder);
+    subfolders_ = std::move(subfolders);
+    subfolderIndex_ = std::move(index);
+}
+
+QString FolderCursor::list(int index) const {
+    if (index >= 0)
+        return index < listCount() ? subfolders_.at(index) : QString();
+    const int fromCurrent = -index - 1; // -1 is the current folder
+    if (fromCurrent >= depth())
+        return QString();
+    return ancestors_.at(depth() - 1 - fromCurrent);
+}
+
+int FolderCursor::indexOf(const QString& subfolder) const {
+    return subfolderIndex_.value(subfolder, -1);
+}
+
+} // namespace host

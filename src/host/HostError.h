@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <string>
+
+namespace host {
+
+// The one error every host service raises: a stable number, its Dutch text, and the path it concerns.
+class HostError : public std::exception {
+public:
+    HostError(int number, QString path);
+
+    int number() const { return number_; }
+    QString text() const;
+    const QString& path() const { return path_; }
+    const char* what() const noexcept override { return what_.c_str(); }
+
+private:
+    int number_;
+    QString path_;
+    std::string what_;
+};
+
+// Error numbers of the table. Errors outside it carry GenericBase + errno.
+namespace errors {
+inline constexpr int FileNotFound = 53;
+inline constexpr int PathNotFound = 76;
+inline constexpr int PermissionDenied = 70;
+inline constexpr int DiskFull = 61;
+inline constexpr int ReadOnlyFileSystem = 78;
+inline constexpr int DriveNotReady = 71;
+inline constexpr int NameTooLong = 52;
+inline constexpr int FileInUse = 55;
+inline constexpr int IoError = 57;
+inline constexpr int GenericBase = 1000;
+} // namespace errors
+
+// The Dutch text of an error number; for a generic number the system's own text of its errno.
+QString errorText(int number);
+
+// The error that an errno stands for.
+int errorNumberForErrno(int err);
+
+} // namespace host

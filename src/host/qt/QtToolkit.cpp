@@ -1,0 +1,49 @@
+#include "host/qt/QtToolkit.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace host {
+
+QtToolkit::QtToolkit(std::function<QString(const QString&)> toNative)
+    : toNative_(std::move(toNative)) {}
+
+void QtToolkit::messageBox(const QString& prompt, MessageIcon icon, const QString& title) {
+    QMessageBox box(icon == MessageIcon::Information ? QMessageBox::Information : QMessageBox::NoIcon, title,
+                    prompt, QMessageBox::Ok, dialogParent_);
+    box.exec();
+}
+
+void QtToolkit::beep() {
+    QApplication::beep();
+}
+
+void QtToolkit::pumpEvents() {
+    QCoreApplication::processEvents();
+}
+
+void QtToolkit::waitForEvents() {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void QtToolkit::showOpenDialog(const QString& initDir) {
+    // Qt's own dialog, which has a button to make a new folder.
+    QFileDialog dialog(dialogParent_, QString(), toNative_(initDir));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.exec();
+}
+
+void QtToolkit::endProgram() {
+    // At once: no further event is handled, nothing is cleaned up. A file copy never runs while an
+    // event is handled, so no file is left half-written.
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+} // namespace host

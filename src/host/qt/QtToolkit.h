@@ -1,0 +1,31 @@
+#pragma once
+
+#include "host/Toolkit.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace host {
+
+// The window toolkit services on Qt.
+class QtToolkit : public Toolkit {
+public:
+    // toNative maps a drive-letter folder to the native folder the open dialog starts in.
+    explicit QtToolkit(std::function<QString(const QString&)> toNative);
+
+    void setDialogParent(QWidget* parent) { dialogParent_ = parent; }
+
+    void messageBox(const QString& prompt, MessageIcon icon, const QString& title) override;
+    void beep() override;
+    void pumpEvents() override;
+    void waitForEvents() override;
+    void showOpenDialog(const QString& initDir) override;
+    void endProgram() override;
+
+private:
+    std::function<QString(const QString&)> toNative_;
+    QWidget* dialogParent_ = nullptr;
+};
+
+} // namespace host

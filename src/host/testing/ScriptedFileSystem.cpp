@@ -1,0 +1,47 @@
+#include "host/testing/ScriptedFileSystem.h"
+
+namespace host {
+
+void ScriptedFileSystem::failIfListed(const QHash<QString, int>& list, const QString& path) const {
+    const auto found = list.constFind(path);
+    if (found != list.constEnd())
+        throw HostError(found.value(), path);
+}
+
+QString ScriptedFileSystem::folderText(const QString& folder) {
+    failIfListed(failingFolders, folder);
+    return real_.folderText(folder);
+}
+
+QStringList ScriptedFileSystem::subfolderNames(const QString& folder) {
+    failIfListed(failingFolders, folder);
+    return real_.subfolderNames(folder);
+}
+
+QList<FileEntry> ScriptedFileSystem::fileEntries(const QString& folder) {
+    failIfListed(failingFolders, folder);
+    return real_.fileEntries(folder);
+}
+
+void ScriptedFileSystem::copyFile(const QString& source, const QString& target) {
+    failIfListed(failingCopyTargets, target);
+    real_.copyFile(source, target);
+    ++copies;
+    if (afterCopy)
+        afterCopy(source, target);
+}
+
+void ScriptedFileSystem::createFolder(const QString& folder) {
+    failIfListed(failingCreations, folder);
+    real_.createFolder(folder);
+}
+
+DriveSpace ScriptedFileSystem::driveSpace(const QString& path) {
+    if (!path.isEmpty() && failingSpaceDrives.contains(path.at(0).toLower()))
+        throw HostError(errors::DriveNotReady, path);
+    if (fixedSpace)
+        return *fixedSpace;
+    return real_.driveSpace(path);
+}
+
+} // namespace host

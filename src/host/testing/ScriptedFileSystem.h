@@ -1,0 +1,57 @@
+#pragma once
+
+#include "host/FileSystem.h"
+#include "host/HostError.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <functional>
+#include <optional>
+
+namespace host {
+
+// Passes every call to a real file system, but lets a test make chosen calls fail, fix the drive
+// figures, or act right after a file has been copied.
+class ScriptedFileSystem : public FileSystem {
+public:
+    explicit ScriptedFileSystem(FileSystem& real)
+        : real_(real) {}
+
+    // Copying onto this target path fails with the error number.
+    QHash<QString, int> failingCopyTargets;
+    // Reading a folder at this path (folder text, listings) fails with the error number.
+    QHash<QString, int> failingFolders;
+    // Creating this folder fails with the error number.
+    QHash<QString, int> failingCreations;
+    // The drive figures every query gives, in place of the real ones.
+    std::optional<DriveSpace> fixedSpace;
+    // The drive-space query of a path on one of these drive letters fails.
+    QSet<QChar> failingSpaceDrives;
+    // Runs after every successful copy, with the source and target paths.
+    std::function<void(const QString&, const QString&)> afterCopy;
+    // Counts every copyFile call that succeeded.
+    int copies = 0;
+
+    QStringList driveEntries() const override { return real_.driveEntries(); }
+    QString folderText(const QString& folder) override;
+    QStringList subfolderNames(const QString& folder) override;
+    QList<FileEntry> fileEntries(const QString& folder) override;
+    qint64 fileLength(const QString& file) override { return real_.fileLength(file); }
+    qint64 fileTime(const QString& file) override { return real_.fileTime(file); }
+    void copyFile(const QString& source, const QString& target) override;
+    void createFolder(const QString& folder) override;
+    QString probe(const QString& path, ProbeMask mask) override { return real_.probe(path, mask); }
+    double clock() override { return real_.clock(); }
+    DriveSpace driveSpace(const QString& path) override;
+    bool isSameOrInside(const QString& inner, const QString& outer) override {
+        return real_.isSameOrInside(inner, outer);
+    }
+
+private:
+    void failIfListed(const QHash<QString, int>& list, const QString& path) const;
+
+    FileSystem& real_;
+};
+
+} // namespace host

@@ -1,0 +1,211 @@
+#pragma once
+
+#include "host/DriveList.h"
+#include "host/FileSource.h"
+#include "host/FileSystem.h"
+#include "host/FolderCursor.h"
+#include "host/Toolkit.h"
+#include "main/DravelinState.h"
+
+#include <QMainWindow>
+
+#include <array>
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QPushButton;
+class QTreeWidget;
+
+namespace host {
+class ClickLabel;
+class DirListBox;
+class ListBox;
+} // namespace host
+
+// The program's only window: every control, the shared state and almost every procedure.
+// Its member functions live in the files of the subsystems they belong to:
+//   src/main/   construction, start-up, Exit, Help, DisableEnableFormSub
+//   src/panes/  drives.cpp, folders_and_files.cpp, filter.cpp
+//   src/copy/   copy_command.cpp, paste_run.cpp, file_copy_step.cpp, folder_copies.cpp,
+//               tree_scan.cpp (exclusion list handlers), tree_copy.cpp
+class frmDravelin : public QMainWindow, public DravelinPublicState, private DravelinPrivateState {
+    Q_OBJECT
+public:
+    frmDravelin(host::FileSystem& fileSystem, host::Toolkit& toolkit, QWidget* parent = nullptr);
+    ~frmDravelin() override;
+
+    // The one window; modDravelin reaches the public members through it.
+    static frmDravelin& instance();
+
+    // The state private to the window, for tests to look at.
+    const DravelinPrivateState& privateState() const { return *this; }
+
+    // --- Main window (src/main) ---
+    void Form_Activate(); // the start-up sequence; runs once, when the window is first shown
+    void mnuExitItem_Click();
+    void mnuHelpItem_Click();
+    void DisableEnableFormSub();
+
+    // --- Drives (src/panes/drives.cpp) ---
+    void lstDrivesUp_Click();
+    void lstDrivesDown_Click();
+    void ShowDiskSpaceSub();
+
+    // --- Folders and file lists (src/panes/folders_and_files.cpp) ---
+    void dirUp_MouseDown(int Button, int Shift, int X, int Y);
+    void dirDown_MouseDown(int Button, int Shift, int X, int Y);
+    void lblPathDown_Click();
+    void cmdMapNew_Click();
+    void FillFilesUpSub();
+    void FillFilesDownSub();
+
+    // --- Upper filter (src/panes/filter.cpp) ---
+    void cmdZoekUp_Click();
+    void cmdFileBoxUp_Click(int Index);
+    void chkFileBoxUp_Click(int Index);
+    void cmdSelectAllUp_Click();
+    void cmdUnSelectAllUp_Click();
+    void FilterFilesUpSub();
+
+    // --- Copy command (src/copy/copy_command.cpp) ---
+    void mnuCopyUpIndexItem_Click(int Index);
+
+    // --- Paste command and run (src/copy/paste_run.cpp) ---
+    void mnuPlakIndexItem_Click(int Index);
+    void cmdPlakStart_Click();
+    void cmdPlakStop_Click();
+    void cmdPlakEnd_Click();
+
+    // --- File copy step (src/copy/file_copy_step.cpp) ---
+    void CopyFileSub(const QString& SourceFile, const QString& TargetFile, const QString& SourceFolder,
+                     const QString& TargetFolder);
+    void ShowCopyInfoSub(const QString& SourceFolder, const QString& TargetFolder);
+
+    // --- Folder and selected-file copies (src/copy/folder_copies.cpp) ---
+    void CopyMapSub();
+    void CopyMapIndienNodigSub();
+    void CopySelectedFilesSub();
+    void CopySelectedFilesIndienNodigSub();
+
+    // --- Exclusion list (src/copy/tree_scan.cpp) ---
+    void cmdExcludeDirs_Click();
+    void lstFindAllMaps_Click();
+    void lstFindAllMaps_MouseDown(int Button, int Shift, int X, int Y);
+    void cmdPlakWisSelected_Click();
+
+    // --- Tree copy (src/copy/tree_copy.cpp) ---
+    void CopyMapsAndSubMapsSub();
+    void CopyMapAndSubmapsIndienNodigSub();
+
+    // --- Controls; each widget's objectName is its name here ("cmdFileBoxUp_0" for an array member) ---
+    // Upper pane
+    QGroupBox* fraUp = nullptr;
+    std::array<QLabel*, 2> Label2{}; // "Sations"
+    QListWidget* lstDrivesUp = nullptr;
+    QGroupBox* fraFilUp = nullptr;
+    QLabel* lblDiskSpaceFreeUp = nullptr;
+    QLabel* lblDiskSpaceTotalUp = nullptr;
+    std::array<QLabel*, 2> Label3{}; // " Pad"
+    QLabel* lblPathUp = nullptr;
+    host::DirListBox* dirUp = nullptr;
+    QTreeWidget* lvwFilesUp = nullptr;
+    // Upper filter
+    QLabel* Label5 = nullptr;
+    QLineEdit* txtExtensieUp = nullptr;
+    QPushButton* cmdZoekUp = nullptr;
+    std::array<QPushButton*, 5> cmdFileBoxUp{};
+    std::array<QCheckBox*, 5> chkFileBoxUp{};
+    QPushButton* cmdSelectAllUp = nullptr;
+    QPushButton* cmdUnSelectAllUp = nullptr;
+    // Lower pane
+    QGroupBox* fraDown = nullptr;
+    QListWidget* lstDrivesDown = nullptr;
+    QLabel* lblDiskSpaceTotalDown = nullptr;
+    QLabel* lblDiskSpaceFreeDown = nullptr;
+    QPushButton* cmdMapNew = nullptr;
+    host::ClickLabel* lblPathDown = nullptr;
+    host::DirListBox* dirDown = nullptr;
+    QTreeWidget* lvwFilesDown = nullptr;
+    // Exclusion list
+    QGroupBox* fraMapsAndSubMaps = nullptr;
+    host::ListBox* lstFindAllMaps = nullptr;
+    QPlainTextEdit* txtPlakSelectedMap = nullptr;
+    QPushButton* cmdPlakWisSelected = nullptr;
+    // Paste panel
+    QGroupBox* fraPlak = nullptr;
+    QLabel* lblPlakOnder = nullptr;
+    QLabel* Label7 = nullptr;
+    QLineEdit* txtBronPad = nullptr;
+    QLabel* Label8 = nullptr;
+    QLineEdit* txtDoelPad = nullptr;
+    QLabel* Label11 = nullptr;
+    QLabel* Label10 = nullptr;
+    QLabel* Label12 = nullptr;
+    QProgressBar* pgbPlakDirs = nullptr;
+    QLabel* Label16 = nullptr;
+    QLabel* Label13 = nullptr;
+    QProgressBar* pgbPlakFiles = nullptr;
+    QLabel* lblFilesCopied = nullptr;
+    QLabel* Label4 = nullptr;
+    QLabel* lblBronMap = nullptr;
+    QLabel* Label17 = nullptr;
+    QLabel* lblDoelMap = nullptr;
+    QLabel* Label18 = nullptr;
+    QLabel* lblBytesMax = nullptr;
+    QLabel* Label20 = nullptr;
+    QLabel* lblBytesUsed = nullptr;
+    QLabel* Label19 = nullptr;
+    QLabel* lblBytesFree = nullptr;
+    std::array<QLabel*, 2> Label1{};      // "Kopie", "Plak"
+    std::array<QLabel*, 2> lblOpdracht{}; // captions of the chosen copy and paste commands
+    QLabel* Label9 = nullptr;
+    QPlainTextEdit* txtPlakStatus = nullptr;
+    QPushButton* cmdPlakStart = nullptr;
+    QPushButton* cmdPlakStop = nullptr;
+    QPushButton* cmdPlakEnd = nullptr;
+    QPushButton* cmdExcludeDirs = nullptr;
+    // Menus; the arrays are indexed from 1 as the menu entries are numbered
+    QMenu* mnuMenuItem = nullptr;
+    QAction* mnuExitItem = nullptr;
+    QMenu* mnuCopyItem = nullptr;
+    std::array<QAction*, 4> mnuCopyUpIndexItem{};
+    QMenu* mnuPlakItem = nullptr;
+    std::array<QAction*, 3> mnuPlakIndexItem{};
+    QAction* mnuHelpItem = nullptr;
+
+    // Hidden controls: host services with no face of their own
+    host::DriveList drvUp;
+    host::DriveList drvDown;
+    host::FileSource filUp;
+    host::FileSource filDown;
+    host::FileSource filFindAllMaps;
+    host::FolderCursor dirFindAllMaps;
+    host::OpenDialog comdialNewMap;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildWindow();
+    void connectEvents();
+    void ChangeDriveUpSub();
+    void ChangeDriveDownSub();
+
+    host::FileSystem& fileSystem_;
+    host::Toolkit& toolkit_;
+    bool activated_ = false;
+
+    // Helpers private to one subsystem file are declared here, grouped by that file.
+    // src/copy/paste_run.cpp
+    void closePastePanel();
+};
+
+// Text of a path label: one blank, then the path.
+QString pathLabelText(const QString& path);
