@@ -37,21 +37,30 @@ void FolderCursor::refresh() {
         read(path_);
 }
 
-void FolderCursor::read(const QString& folder) {
-    const QStringList names = fileSystem_.subfolderNames(folder);
-    QStringList subfolders;
-    QHash<QString, int> index;
-    subfolders.reserve(names.size());
-    index.reserve(names.size());
+const FolderCursor::Listing& FolderCursor::listingOf(const QString& folder, QStringList names) {
+    const auto known = listings_.constFind(folder);
+    if (known != listings_.constEnd() && known->names.isSharedWith(names))
+        return *known;
+    Listing listing;
+    listing.subfolders.reserve(names.size());
+    listing.index.reserve(names.size());
     for (const QString& name : names) {
         QString full = joinPath(folder, name);
-        index.insert(full, static_cast<int>(subfolders.size()));
-        subfolders.append(std::move(full));
+        listing.index.insert(full, static_cast<int>(listing.subfolders.size()));
+        listing.subfolders.append(std::move(full));
     }
+    listing.names = std::move(names);
+    if (listings_.size() >= 4096)
+        listings_.clear();
+    return *listings_.insert(folder, std::move(listing));
+}
+
+void FolderCursor::read(const QString& folder) {
+    const Listing& listing = listingOf(folder, fileSystem_.subfolderNames(folder));
     path_ = folder;
     ancestors_ = foldersFromRoot(folder);
-    subfolders_ = std::move(subfolders);
-    subfolderIndex_ = std::move(index);
+    subfolders_ = listing.subfolders;
+    subfolderIndex_ = listing.index;
 }
 
 QString FolderCursor::list(int index) const {

@@ -28,13 +28,23 @@ public:
     int indexOf(const QString& subfolder) const;
 
 private:
+    struct Listing {
+        QStringList names;      // as the file system gave them
+        QStringList subfolders; // full paths
+        QHash<QString, int> index;
+    };
+
     void read(const QString& folder);
+    const Listing& listingOf(const QString& folder, QStringList names);
 
     FileSystem& fileSystem_;
     QString path_;
     QStringList ancestors_; // root first, current folder last
     QStringList subfolders_;
     QHash<QString, int> subfolderIndex_;
+    // Listings built before; a walk that climbs back to a large folder reuses its full paths and index
+    // as long as the file system hands back the very same names.
+    QHash<QString, Listing> listings_;
 };
 
 // Joins a folder text and a name with one backslash.

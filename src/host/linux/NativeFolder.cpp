@@ -1,0 +1,150 @@
+#include "host/linux/NativeFolder.h"
+
+#include "host/linux/NameCodec.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cerrno>
+#include <ctime>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace host {
+
+namespace {
+
+bool earlier(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+bool sameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// List order: by name ignoring case, ties by the exact bytes.
+template <typename T> void sortByName(std::vector<T>& items, QByteArray T::*name) {
+    std::vector<std::pair<QString, size_t>> keys;
+    keys.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        keys.emplace_back(names::toText(items[i].*name).toCaseFolded(), i);
+    std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
+        const int byText = a.first.compare(b.first);
+        if (byText != 0)
+            return byText < 0;
+        return items[a.second].*name < items[b.second].*name;
+    });
+    std::vector<T> sorted;
+    sorted.reserve(items.size());
+    for (const auto& key : keys)
+        sorted.push_back(std::move(items[key.second]));
+    items = std::move(sorted);
+}
+
+struct NameHolder {
+    QByteArray name;
+};
+
+} // namespace
+
+NativeFolder::NativeFolder(const QByteArray& path)
+    : path_(path) {
+    clock_gettime(CLOCK_REALTIME_COARSE, &readStart_);
+    fd_ = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0 || ::fstat(fd_, &before_) != 0) {
+        error_ = errno;
+        return;
+    }
+    DIR* dir = ::fdopendir(::dup(fd_));
+    if (dir == nullptr) {
+        error_ = errno;
+        return;
+    }
+    errno = 0;
+    while (const dirent* entry = ::readdir(dir)) {
+        const char* name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        entries_.push_back({QByteArray(name), entry->d_type});
+    }
+    if (errno != 0)
+        error_ = errno;
+    ::closedir(dir);
+    if (error_ == 0 && ::fstat(fd_, &after_) != 0)
+        error_ = errno;
+}
+
+NativeFolder::~NativeFolder() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool NativeFolder::unchangedWhileRead() const {
+    return sameTime(before_.st_mtim, after_.st_mtim) && sameTime(before_.st_ctim, after_.st_ctim);
+}
+
+bool NativeFolder::changedBeforeReading() const {
+    return earlier(before_.st_mtim, readStart_) && earlier(before_.st_ctim, readStart_);
+}
+
+bool NativeFolder::leadsBack(const struct stat& target) const {
+    // The folder itself and every folder above it on its path, as the path reaches them.
+    QByteArray ancestor = path_;
+    for (;;) {
+        struct stat st {};
+        if (::stat(ancestor.constData(), &st) == 0 && st.st_dev == target.st_dev &&
+            st.st_ino == target.st_ino)
+            return true;
+        if (ancestor == "/" || ancestor.isEmpty())
+            return false;
+        const qsizetype slash = ancestor.lastIndexOf('/');
+        ancestor = slash <= 0 ? QByteArray("/") : ancestor.left(slash);
+    }
+}
+
+NativeFolder::Subfolders NativeFolder::subfolders() const {
+    Subfolders result;
+    std::vector<NameHolder> found;
+    for (const Entry& entry : entries_) {
+        bool isFolder = entry.type == DT_DIR;
+        if (entry.type == DT_LNK || entry.type == DT_UNKNOWN) {
+            struct stat own {};
+            if (::fstatat(fd_, entry.name.constData(), &own, AT_SYMLINK_NOFOLLOW) != 0)
+                continue;
+            if (S_ISDIR(own.st_mode)) {
+                isFolder = true;
+            } else if (S_ISLNK(own.st_mode)) {
+                result.hadLinks = true;
+                struct stat target {};
+                isFolder = ::fstatat(fd_, entry.name.constData(), &target, 0) == 0 &&
+                           S_ISDIR(target.st_mode) && !leadsBack(target);
+            }
+        }
+        if (isFolder)
+            found.push_back({entry.name});
+    }
+    sortByName(found, &NameHolder::name);
+    result.names.reserve(found.size());
+    for (NameHolder& holder : found)
+        result.names.push_back(std::move(holder.name));
+    return result;
+}
+
+std::vector<NativeFolder::File> NativeFolder::files() const {
+    std::vector<File> result;
+    for (const Entry& entry : entries_) {
+        if (entry.type != DT_REG && entry.type != DT_LNK && entry.type != DT_UNKNOWN)
+            continue;
+        struct stat st {};
+        // Follows a link: what counts is the file it leads to.
+        if (::fstatat(fd_, entry.name.constData(), &st, 0) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        result.push_back({entry.name, st.st_mode});
+    }
+    sortByName(result, &File::name);
+    return result;
+}
+
+} // namespace host

@@ -1,0 +1,261 @@
+// Drive-letter paths on a Linux file system: name mapping, resolution, listings and the folder cursor.
+#include "host/FileSource.h"
+#include "host/FolderCursor.h"
+#include "host/HostError.h"
+#include "host/linux/NameCodec.h"
+#include "support/TempDrives.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <unistd.h>
+
+using testing::createFile;
+using testing::createFolder;
+
+namespace {
+
+// Makes a file whose native name is exactly these bytes.
+void createRaw(const QString& folder, const QByteArray& name) {
+    createFolder(folder);
+    const QByteArray path = QFile::encodeName(folder) + '/' + name;
+    FILE* f = fopen(path.constData(), "w");
+    QVERIFY(f != nullptr);
+    fputs("x", f);
+    fclose(f);
+}
+
+} // namespace
+
+class TestPaths : public QObject {
+    Q_OBJECT
+private slots:
+    void namesRoundTrip_data() {
+        QTest::addColumn<QByteArray>("native");
+        QTest::newRow("plain") << QByteArray("foto.jpg");
+        QTest::newRow("dutch accents") << QByteArray("Kopi\xc3\xabren \xc3\xa9\xc3\xa9n.txt");
+        QTest::newRow("backslash") << QByteArray("a\\b");
+        QTest::newRow("invalid utf-8") << QByteArray("bad\xff\xfe name");
+        QTest::newRow("truncated sequence") << QByteArray("cut\xc3");
+        QTest::newRow("private-use character itself") << QByteArray("pua\xef\x81\x9c");
+        QTest::newRow("emoji") << QByteArray("smile \xf0\x9f\x98\x80");
+    }
+    void namesRoundTrip() {
+        QFETCH(QByteArray, native);
+        const QString text = host::names::toText(native);
+        QVERIFY(!text.contains(QLatin1Char('\\')));
+        QCOMPARE(host::names::toNative(text), native);
+    }
+
+    void distinctNamesGiveDistinctTexts() {
+        // A backslash and a literal U+F05C must not meet in one text.
+        QVERIFY(host::names::toText("a\\b") != host::names::toText("a\xef\x81\x9c"
+                                                                   "b"));
+    }
+
+    void oddNamesListAndCopyLikeAnyOther() {
+        testing::TempDrives drives;
+        const QByteArray odd[] = {"a\\b.txt", "bad\xff.txt", "caf\xc3\xa9.txt"};
+        for (const QByteArray& name : odd)
+            createRaw(drives.native("c:\\src"), name);
+        host::FileSource source(drives.real);
+        source.setPath("c:\\src");
+        QCOMPARE(source.listCount(), 3);
+        createFolder(drives.native("d:\\dst"));
+        for (int i = 0; i < 3; ++i) {
+            const QString name = source.list(i);
+            drives.real.copyFile("c:\\src\\" + name, "d:\\dst\\" + name);
+            QCOMPARE(drives.real.probe("d:\\dst\\" + name, host::ProbeMask::PlainFiles), name);
+        }
+        for (const QByteArray& name : odd)
+            QVERIFY(access((QFile::encodeName(drives.native("d:\\dst")) + '/' + name).constData(), F_OK) ==
+                    0);
+    }
+
+    void folderText_data() {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("root") << "c:\\"
+                              << "c:\\";
+        QTest::newRow("root without backslash") << "c:"
+                                                << "c:\\";
+        QTest::newRow("capital drive letter") << "C:\\"
+                                              << "c:\\";
+        QTest::newRow("folder") << "c:\\Foto\\Jan"
+                                << "c:\\Foto\\Jan";
+        QTest::newRow("trailing backslash") << "c:\\Foto\\Jan\\"
+                                            << "c:\\Foto\\Jan";
+        QTest::newRow("case differs") << "c:\\foto\\JAN"
+                                      << "c:\\Foto\\Jan";
+        QTest::newRow("accented, case differs") << "c:\\ÉÉN"
+                                                << "c:\\één";
+    }
+    void folderText() {
+        QFETCH(QString, given);
+        QFETCH(QString, expected);
+        testing::TempDrives drives;
+        createFolder(drives.native("c:\\Foto\\Jan"));
+        createFolder(drives.native("c:\\één"));
+        QCOMPARE(drives.real.folderText(given), expected);
+    }
+
+    void unreachableFolders_data() {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<int>("number");
+        QTest::newRow("missing") << "c:\\nothing" << host::errors::PathNotFound;
+        QTest::newRow("ambiguous case") << "c:\\TWINS" << host::errors::PathNotFound;
+        QTest::newRow("a file") << "c:\\file.txt" << host::errors::PathNotFound;
+        QTest::newRow("unknown drive") << "q:\\" << host::errors::DriveNotReady;
+        QTest::newRow("climbs out") << "c:\\.." << host::errors::PathNotFound;
+    }
+    void unreachableFolders() {
+        QFETCH(QString, given);
+        QFETCH(int, number);
+        testing::TempDrives drives;
+        createFolder(drives.native("c:\\twins"));
+        createFolder(drives.native("c:\\Twins"));
+        createFile(drives.native("c:\\file.txt"), "x");
+        try {
+            drives.real.folderText(given);
+            QFAIL("no error");
+        } catch (const host::HostError& error) {
+            QCOMPARE(error.number(), number);
+            QVERIFY(!error.text().isEmpty());
+        }
+    }
+
+    void listingOrderIgnoresCase() {
+        testing::TempDrives drives;
+        for (const char* name : {"beta", "Alpha", "alpha", "Gamma", "_under"})
+            createFolder(drives.native(QStringLiteral("c:\\") + name));
+        createFile(drives.native("c:\\file"), "x");
+        QCOMPARE(drives.real.subfolderNames("c:\\"),
+                 (QStringList{"_under", "Alpha", "alpha", "beta", "Gamma"}));
+    }
+
+    void cursorWalksUpAndDown() {
+        testing::TempDrives drives;
+        createFolder(drives.native("d:\\a\\b\\c1"));
+        createFolder(drives.native("d:\\a\\b\\c2"));
+        host::FolderCursor cursor(drives.real);
+        cursor.setPath("D:\\A\\b");
+        QCOMPARE(cursor.path(), QStringLiteral("d:\\a\\b"));
+        QCOMPARE(cursor.listCount(), 2);
+        QCOMPARE(cursor.list(0), QStringLiteral("d:\\a\\b\\c1"));
+        QCOMPARE(cursor.list(1), QStringLiteral("d:\\a\\b\\c2"));
+        QCOMPARE(cursor.list(-1), QStringLiteral("d:\\a\\b"));
+        QCOMPARE(cursor.list(-2), QStringLiteral("d:\\a"));
+        QCOMPARE(cursor.list(-3), QStringLiteral("d:\\"));
+        QCOMPARE(cursor.list(-4), QString());
+        QCOMPARE(cursor.indexOf("d:\\a\\b\\c2"), 1);
+        QCOMPARE(cursor.indexOf("d:\\a\\b\\C2"), -1);
+        // A folder reaches the same text as subfolder, as current folder and as parent.
+        cursor.setPath(cursor.list(0));
+        QCOMPARE(cursor.list(-1), QStringLiteral("d:\\a\\b\\c1"));
+        cursor.setPath("d:\\");
+        QCOMPARE(cursor.list(0), QStringLiteral("d:\\a"));
+        QCOMPARE(cursor.list(-2), QString());
+    }
+
+    void refreshSeesChangesAtOnce() {
+        testing::TempDrives drives;
+        createFolder(drives.native("c:\\top\\one"));
+        host::FolderCursor cursor(drives.real);
+        cursor.setPath("c:\\top");
+        QCOMPARE(cursor.listCount(), 1);
+        createFolder(drives.native("c:\\top\\two"));
+        cursor.refresh();
+        QCOMPARE(cursor.listCount(), 2);
+        QDir(drives.native("c:\\top\\one")).removeRecursively();
+        cursor.refresh();
+        QCOMPARE(cursor.listCount(), 1);
+        QCOMPARE(cursor.list(0), QStringLiteral("c:\\top\\two"));
+    }
+
+    void linkBackUpIsLeftOut() {
+        testing::TempDrives drives;
+        createFolder(drives.native("c:\\data\\sub"));
+        createFolder(drives.native("c:\\other"));
+        QVERIFY(symlink("..", QFile::encodeName(drives.native("c:\\data\\sub\\up")).constData()) == 0);
+        QVERIFY(symlink(QFile::encodeName(drives.native("c:\\other")).constData(),
+                        QFile::encodeName(drives.native("c:\\data\\side")).constData()) == 0);
+        QCOMPARE(drives.real.subfolderNames("c:\\data\\sub"), QStringList());
+        QCOMPARE(drives.real.subfolderNames("c:\\data"), (QStringList{"side", "sub"}));
+    }
+
+    void probe_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("file, mask 0") << "c:\\f.txt" << 0 << "f.txt";
+        QTest::newRow("file, other case") << "c:\\F.TXT" << 0 << "f.txt";
+        QTest::newRow("hidden file, mask 0") << "c:\\.h" << 0 << "";
+        QTest::newRow("folder, mask 0") << "c:\\dir" << 0 << "";
+        QTest::newRow("folder, mask 16") << "c:\\dir" << 16 << "dir";
+        QTest::newRow("dot folder, mask 16") << "c:\\.git" << 16 << ".git";
+        QTest::newRow("file, mask 16") << "c:\\f.txt" << 16 << "f.txt";
+        QTest::newRow("missing") << "c:\\none" << 16 << "";
+        QTest::newRow("missing parent") << "c:\\none\\f" << 0 << "";
+    }
+    void probe() {
+        QFETCH(QString, path);
+        QFETCH(int, mask);
+        QFETCH(QString, expected);
+        testing::TempDrives drives;
+        createFile(drives.native("c:\\f.txt"), "x");
+        createFile(drives.native("c:\\.h"), "x");
+        createFolder(drives.native("c:\\dir"));
+        createFolder(drives.native("c:\\.git"));
+        QCOMPARE(drives.real.probe(path, static_cast<host::ProbeMask>(mask)), expected);
+    }
+
+    void sameOrInside_data() {
+        QTest::addColumn<QString>("inner");
+        QTest::addColumn<QString>("outer");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("same") << "c:\\data"
+                              << "c:\\data" << true;
+        QTest::newRow("below") << "c:\\data\\backup"
+                               << "c:\\data" << true;
+        QTest::newRow("below, not yet made") << "c:\\data\\new\\deeper"
+                                             << "c:\\data" << true;
+        QTest::newRow("name only begins the same") << "c:\\data2"
+                                                   << "c:\\data" << false;
+        QTest::newRow("root holds all") << "c:\\data"
+                                        << "c:\\" << true;
+        QTest::newRow("through a link") << "c:\\link\\backup"
+                                        << "c:\\data" << true;
+        QTest::newRow("other drive, same folder") << "e:\\backup"
+                                                  << "c:\\data" << true;
+        QTest::newRow("beside") << "d:\\data"
+                                << "c:\\data" << false;
+    }
+    void sameOrInside() {
+        QFETCH(QString, inner);
+        QFETCH(QString, outer);
+        QFETCH(bool, expected);
+        testing::TempDrives drives("cd");
+        createFolder(drives.native("c:\\data\\backup"));
+        createFolder(drives.native("c:\\data2"));
+        createFolder(drives.native("d:\\data"));
+        QVERIFY(symlink(QFile::encodeName(drives.native("c:\\data")).constData(),
+                        QFile::encodeName(drives.native("c:\\link")).constData()) == 0);
+        // e: is a second drive letter for c:\data.
+        host::LinuxFileSystem withAlias(host::drivesAt({{QLatin1Char('c'), drives.native("c:\\")},
+                                                        {QLatin1Char('d'), drives.native("d:\\")},
+                                                        {QLatin1Char('e'), drives.native("c:\\data")}}));
+        QCOMPARE(withAlias.isSameOrInside(inner, outer), expected);
+    }
+
+    void machineDrivesStartWithRoot() {
+        const host::DriveTable drives = host::mountedDrives();
+        QVERIFY(!drives.isEmpty());
+        QCOMPARE(drives.first().entryText, QStringLiteral("c: [/]"));
+        for (qsizetype i = 1; i < drives.size(); ++i)
+            QCOMPARE(drives[i].letter, QChar(char16_t(u'c' + i)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPaths)
+#include "tst_paths.moc"
