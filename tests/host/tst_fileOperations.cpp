@@ -1,0 +1,176 @@
+// File copy, folder creation, lengths, times and drive space on a Linux file system.
+#include "host/HostError.h"
+#include "support/TempDrives.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+using testing::createFile;
+using testing::mtimeNs;
+using testing::readFile;
+
+namespace {
+
+const QDateTime kOld = QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6, 789));
+const QDateTime kNew = QDateTime(QDate(2024, 7, 8), QTime(9, 10, 11, 120));
+
+mode_t modeOf(const QString& path) {
+    struct stat st {};
+    stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 07777;
+}
+
+// Leftover temporary files beside the targets.
+QStringList leftovers(const QString& folder) {
+    return QDir(folder).entryList({".dravelin-*"}, QDir::Files | QDir::Hidden);
+}
+
+int errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const host::HostError& error) {
+        return error.number();
+    }
+    return 0;
+}
+
+} // namespace
+
+class TestFileOperations : public QObject {
+    Q_OBJECT
+private slots:
+    void copyKeepsContentTimeAndMode_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("targetExists");
+        QTest::newRow("new target") << QByteArray("hallo wereld") << false;
+        QTest::newRow("replaces target") << QByteArray("nieuw") << true;
+        QTest::newRow("empty file") << QByteArray() << false;
+        QTest::newRow("larger than one buffer") << QByteArray(3 * 1024 * 1024 + 17, 'z') << true;
+    }
+    void copyKeepsContentTimeAndMode() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, targetExists);
+        testing::TempDrives drives;
+        createFile(drives.native("c:\\src\\f.bin"), content, kOld);
+        QVERIFY(chmod(QFile::encodeName(drives.native("c:\\src\\f.bin")).constData(), 04751) == 0);
+        if (targetExists)
+            createFile(drives.native("d:\\f.bin"), "old content that is longer", kNew);
+        drives.real.copyFile("c:\\src\\f.bin", "d:\\f.bin");
+        QCOMPARE(readFile(drives.native("d:\\f.bin")), content);
+        QCOMPARE(mtimeNs(drives.native("d:\\f.bin")), mtimeNs(drives.native("c:\\src\\f.bin")));
+        QCOMPARE(modeOf(drives.native("d:\\f.bin")), mode_t(0751)); // never the set-id bits
+        QVERIFY(leftovers(drives.native("d:\\")).isEmpty());
+    }
+
+    void readOnlyTargetIsRefusedAndKept() {
+        testing::TempDrives drives;
+        createFile(drives.native("c:\\f.txt"), "new");
+        createFile(drives.native("d:\\f.txt"), "precious", kOld);
+        QFile::setPermissions(drives.native("d:\\f.txt"), QFile::ReadOwner);
+        QCOMPARE(errorOf([&] { drives.real.copyFile("c:\\f.txt", "d:\\f.txt"); }),
+                 host::errors::PermissionDenied);
+        QCOMPARE(readFile(drives.native("d:\\f.txt")), QByteArray("precious"));
+        QVERIFY(leftovers(drives.native("d:\\")).isEmpty());
+    }
+
+    void linkInThePlaceOfTheTargetIsReplaced() {
+        testing::TempDrives drives;
+        createFile(drives.native("c:\\f.txt"), "new");
+        createFile(drives.native("c:\\elsewhere.txt"), "untouched");
+        QVERIFY(symlink(QFile::encodeName(drives.native("c:\\elsewhere.txt")).constData(),
+                        QFile::encodeName(drives.native("d:\\f.txt")).constData()) == 0);
+        drives.real.copyFile("c:\\f.txt", "d:\\f.txt");
+        QCOMPARE(readFile(drives.native("c:\\elsewhere.txt")), QByteArray("untouched"));
+        QVERIFY(!QFileInfo(drives.native("d:\\f.txt")).isSymLink());
+        QCOMPARE(readFile(drives.native("d:\\f.txt")), QByteArray("new"));
+    }
+
+    void copyFailures_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("number");
+        QTest::newRow("source gone") << "c:\\gone.txt"
+                                     << "d:\\x.txt" << host::errors::FileNotFound;
+        QTest::newRow("target folder missing") << "c:\\f.txt"
+                                               << "d:\\nofolder\\x.txt" << host::errors::PathNotFound;
+        QTest::newRow("target is a folder") << "c:\\f.txt"
+                                            << "d:\\folder" << host::errors::GenericBase + EISDIR;
+        QTest::newRow("target folder is a file") << "c:\\f.txt"
+                                                 << "d:\\plain\\x.txt" << host::errors::PathNotFound;
+    }
+    void copyFailures() {
+        QFETCH(QString, source);
+        QFETCH(QString, target);
+        QFETCH(int, number);
+        testing::TempDrives drives;
+        createFile(drives.native("c:\\f.txt"), "x");
+        testing::createFolder(drives.native("d:\\folder"));
+        createFile(drives.native("d:\\plain"), "x");
+        QCOMPARE(errorOf([&] { drives.real.copyFile(source, target); }), number);
+        QVERIFY(leftovers(drives.native("d:\\")).isEmpty());
+    }
+
+    void fullDiskKeepsTargetAndLeavesNoPartialFile() {
+        if (geteuid() != 0)
+            QSKIP("mounting a small file system needs root");
+        testing::TempDrives drives;
+        const QString small = drives.native("d:\\");
+        if (mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP("no tmpfs mount here");
+        createFile(drives.native("d:\\big.bin"), "earlier version", kOld);
+        createFile(drives.native("c:\\big.bin"), QByteArray(256 * 1024, 'b'));
+        QCOMPARE(errorOf([&] { drives.real.copyFile("c:\\big.bin", "d:\\big.bin"); }),
+                 host::errors::DiskFull);
+        QCOMPARE(readFile(drives.native("d:\\big.bin")), QByteArray("earlier version"));
+        QVERIFY(leftovers(small).isEmpty());
+        umount(QFile::encodeName(small).constData());
+    }
+
+    void createFolder() {
+        testing::TempDrives drives;
+        drives.real.createFolder("d:\\nieuw");
+        QVERIFY(QFileInfo(drives.native("d:\\nieuw")).isDir());
+        QCOMPARE(errorOf([&] { drives.real.createFolder("d:\\nieuw"); }), host::errors::GenericBase + EEXIST);
+        QCOMPARE(errorOf([&] { drives.real.createFolder("d:\\a\\b"); }), host::errors::PathNotFound);
+    }
+
+    void lengthAndTime() {
+        testing::TempDrives drives;
+        createFile(drives.native("c:\\empty"), "", kOld);
+        QCOMPARE(drives.real.fileLength("c:\\empty"), qint64(0));
+        QCOMPARE(drives.real.fileTime("c:\\empty"), kOld.toSecsSinceEpoch());
+        // Files of 2 GiB and more keep their true size (a sparse file costs no space).
+        const QByteArray big = QFile::encodeName(drives.native("c:\\big"));
+        const int fd = open(big.constData(), O_CREAT | O_WRONLY, 0644);
+        QVERIFY(fd >= 0 && ftruncate(fd, 3LL << 30) == 0);
+        close(fd);
+        QCOMPARE(drives.real.fileLength("c:\\BIG"), qint64(3LL << 30));
+        QCOMPARE(errorOf([&] { drives.real.fileTime("c:\\none"); }), host::errors::FileNotFound);
+    }
+
+    void driveSpace() {
+        testing::TempDrives drives;
+        struct statvfs vfs {};
+        QVERIFY(statvfs(QFile::encodeName(drives.native("c:\\")).constData(), &vfs) == 0);
+        const host::DriveSpace space = drives.real.driveSpace("c: [whatever the entry says]");
+        QCOMPARE(space.totalBytes, qint64(vfs.f_blocks) * qint64(vfs.f_frsize));
+        QVERIFY(space.availableBytes > 0 && space.availableBytes <= space.totalBytes);
+        QCOMPARE(errorOf([&] { drives.real.driveSpace("q:\\"); }), host::errors::DriveNotReady);
+    }
+
+    void errorTexts() {
+        QCOMPARE(host::errorText(host::errors::PermissionDenied), QStringLiteral("Toegang geweigerd"));
+        QCOMPARE(host::errorText(host::errors::GenericBase + EISDIR),
+                 QString::fromLocal8Bit(strerror(EISDIR)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileOperations)
+#include "tst_fileOperations.moc"
