@@ -1,4 +1,44 @@
 #include "main/frmDravelin.h"
 
-void frmDravelin::CopyFileSub(const QString&, const QString&, const QString&, const QString&) {}
-void frmDravelin::ShowCopyInfoSub(const QString&, const QString&) {}
+#include <QLabel>
+
+namespace {
+
+// Whole kilobytes of a byte count; an exact half rounds away from zero. 64-bit throughout, so a
+// drive of 2 TiB or more shows its true figures.
+qint64 roundedKilobytes(qint64 bytes) {
+    return bytes >= 0 ? (bytes + 512) / 1024 : -((-bytes + 512) / 1024);
+}
+
+QString kilobytesText(qint64 kilobytes) {
+    return QString::number(kilobytes) + QStringLiteral(" Kb");
+}
+
+} // namespace
+
+// Copies one file onto the target, replacing it, counts it and refreshes the panel. An empty file
+// is copied like any other: passing it over would leave it out, or leave an older target in place,
+// while the run still reports success.
+void frmDravelin::CopyFileSub(const QString& SourceFile, const QString& TargetFile,
+                              const QString& SourceFolder, const QString& TargetFolder) {
+    fileSystem_.copyFile(SourceFile, TargetFile);
+    ++FilesCopied;
+    lblFilesCopied->setText(QString::number(FilesCopied));
+    toolkit_.pumpEvents();
+    ShowCopyInfoSub(SourceFolder, TargetFolder);
+    toolkit_.pumpEvents();
+}
+
+// Shows the folder pair and the target drive's size, use and free space in whole kilobytes.
+void frmDravelin::ShowCopyInfoSub(const QString& SourceFolder, const QString& TargetFolder) {
+    lblBronMap->setText(SourceFolder);
+    lblDoelMap->setText(TargetFolder);
+    DrivePath = TargetFolder;
+    const host::DriveSpace space = fileSystem_.driveSpace(DrivePath);
+    const qint64 maximum = roundedKilobytes(space.totalBytes);
+    const qint64 free = roundedKilobytes(space.availableBytes);
+    lblBytesMax->setText(kilobytesText(maximum));
+    lblBytesUsed->setText(kilobytesText(maximum - free));
+    lblBytesFree->setText(kilobytesText(free));
+    toolkit_.pumpEvents();
+}

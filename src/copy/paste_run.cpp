@@ -1,13 +1,223 @@
+#include "copy/CopyFrame.h"
+#include "host/qt/Controls.h"
 #include "main/frmDravelin.h"
+#include "main/modDravelin.h"
 
-void frmDravelin::mnuPlakIndexItem_Click(int) {}
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace {
+
+// While a copy runs the panel changes after every file; drawing it at most this often keeps a tree
+// of small files from spending its time on repaints.
+constexpr int runningPaintIntervalMs = 100;
+
+// Whether inner is outer or lies below it, comparing whole path components: c:\data2 is not inside
+// c:\data.
+bool sameOrBelowByText(const QString& inner, const QString& outer) {
+    if (!inner.startsWith(outer))
+        return false;
+    return inner.size() == outer.size() || outer.endsWith(QLatin1Char('\\')) ||
+           inner.at(outer.size()) == QLatin1Char('\\');
+}
+
+} // namespace
+
+// The paste command: checks the request, then runs the paste panel until End is pressed.
+void frmDravelin::mnuPlakIndexItem_Click(int Index) {
+    PlakMode = Index;
+    if (!CopyMode[1] && !CopyMode[2] && !CopyMode[3]) {
+        refusePaste(QStringLiteral("Er is niets geselecteerd om te kopiëren!"));
+        return;
+    }
+    if (DoelDirectorie != BronDirectorie && !DoelDirectorie.isEmpty()) {
+        // A tree copied into itself would copy its own copies.
+        if (CopyMode[2] && targetInsideSource()) {
+            refusePaste(QStringLiteral("Doel directorie bevindt zich in bron directorie."));
+            return;
+        }
+        runPastePanel();
+        return;
+    }
+    if (DoelDirectorie == BronDirectorie)
+        refusePaste(QStringLiteral("Bron en doel zijn het zelfde."));
+    else
+        refusePaste(QStringLiteral("Geen doeldirectorie aanwezig."));
+}
+
 void frmDravelin::cmdPlakStart_Click() {
     StartPressed = true;
 }
+
 void frmDravelin::cmdPlakStop_Click() {
     StopPressed = true;
 }
+
 void frmDravelin::cmdPlakEnd_Click() {
     EndPressed = true;
 }
-void frmDravelin::closePastePanel() {}
+
+// The one message box of the program without a title.
+void frmDravelin::refusePaste(const QString& reason) {
+    toolkit_.messageBox(QStringLiteral("Kopie opdracht geweigerd!") + LineBreak.text() + reason,
+                        host::MessageIcon::None, QString());
+}
+
+// By text, and by where both folders really lead, so that a target reached through a link or
+// another drive letter is caught too.
+bool frmDravelin::targetInsideSource() {
+    if (sameOrBelowByText(DoelDirectorie, BronDirectorie))
+        return true;
+    try {
+        return fileSystem_.isSameOrInside(DoelDirectorie, BronDirectorie);
+    } catch (const host::HostError&) {
+        // One of the two cannot be reached now, so neither can lead into the other; the run reports
+        // whatever then fails.
+        return false;
+    }
+}
+
+namespace {
+
+QString failureText(qint32 errorNumber, const QString& lineBreak) {
+    return QStringLiteral("Er is een fout opgetreden! Fout: ") + QString::number(errorNumber) + lineBreak +
+           QStringLiteral("Herstel de fout en begin opnieuw!") + lineBreak + QStringLiteral("FOUT:") +
+           lineBreak + host::errorText(errorNumber);
+}
+
+} // namespace
+
+// The status box reads line feed and carriage return each as a line end of its own; one line
+// break of the program's messages is one line end there.
+void frmDravelin::showPasteStatus(const QString& text) {
+    txtPlakStatus->setPlainText(QString(text).replace(LineBreak.text(), QStringLiteral("\n")));
+}
+
+void frmDravelin::runPastePanel() {
+    FormEnabled = false;
+    DisableEnableFormSub();
+    fraPlak->setEnabled(true);
+    fraPlak->setVisible(true);
+    fraPlak->raise();
+    pgbPlakDirs->setValue(0);
+    pgbPlakFiles->setValue(0);
+    txtBronPad->setText(BronDirectorie);
+    txtDoelPad->setText(DoelDirectorie);
+    for (QLabel* label : {lblBronMap, lblDoelMap, lblFilesCopied, lblBytesMax, lblBytesUsed, lblBytesFree})
+        label->clear();
+    StartPressed = false;
+    StopPressed = false;
+    EndPressed = false;
+    FilesCopied = 0;
+    for (std::size_t k = 1; k <= 3; ++k) {
+        if (CopyMode[k]) {
+            lblOpdracht[0]->setText(mnuCopyUpIndexItem[k]->text());
+            break;
+        }
+    }
+    lblOpdracht[1]->setText(mnuPlakIndexItem[static_cast<std::size_t>(PlakMode)]->text());
+
+    if (CopyMode[2] && !scanSourceTree()) {
+        // Nothing is copied from a tree that could not be listed whole; only End remains.
+        while (!EndPressed)
+            toolkit_.waitForEvents();
+        closePastePanel();
+        return;
+    }
+
+    // Ready
+    showPasteStatus(QStringLiteral("Druk op start om te beginnen of op End om te annuleren!"));
+    cmdPlakStart->setEnabled(true);
+    cmdPlakStop->setEnabled(false);
+    cmdPlakEnd->setEnabled(true);
+    cmdExcludeDirs->setEnabled(true);
+    for (;;) {
+        toolkit_.waitForEvents();
+        // End before Start: pressed in the same moment, End wins and nothing is copied.
+        if (EndPressed) {
+            closePastePanel();
+            return;
+        }
+        if (StartPressed)
+            break;
+    }
+
+    // Running
+    cmdPlakStart->setEnabled(false);
+    cmdPlakStop->setEnabled(true);
+    cmdPlakEnd->setEnabled(false);
+    ErrorCode = 0;
+    showPasteStatus(QStringLiteral("Druk op Stop om te stoppen!"));
+    {
+        host::PaintThrottle throttle(fraPlak, runningPaintIntervalMs);
+        runCopyRoutine();
+    }
+    if (StopPressed)
+        showPasteStatus(QStringLiteral("Het kopiëren is afgebroken!"));
+    else if (ErrorCode != 0)
+        showPasteStatus(failureText(ErrorCode, LineBreak.text()));
+    else
+        showPasteStatus(QStringLiteral("De kopieopdracht is uitgevoerd!"));
+
+    // Finished
+    cmdPlakStart->setEnabled(false);
+    cmdPlakStop->setEnabled(false);
+    cmdPlakEnd->setEnabled(true);
+    while (!EndPressed)
+        toolkit_.waitForEvents();
+    closePastePanel();
+}
+
+// The scan of the source tree, with every button of the panel disabled. Returns false when the tree
+// could not be listed whole; the panel then shows the error.
+bool frmDravelin::scanSourceTree() {
+    for (QPushButton* button : {cmdPlakStart, cmdPlakStop, cmdPlakEnd, cmdExcludeDirs})
+        button->setEnabled(false);
+    showPasteStatus(QStringLiteral("Bezig met het zoeken van de mappen!"));
+    toolkit_.pumpEvents();
+    qint32 scanError = 0;
+    copying::captureErrorNumber(scanError, [] { modDravelin::FindAllMapsSub(); });
+    if (scanError == 0)
+        return true;
+    ErrorCode = scanError;
+    showPasteStatus(failureText(ErrorCode, LineBreak.text()));
+    cmdPlakEnd->setEnabled(true);
+    return false;
+}
+
+void frmDravelin::runCopyRoutine() {
+    const bool replace = PlakMode == 1;
+    if (CopyMode[1])
+        replace ? CopyMapSub() : CopyMapIndienNodigSub();
+    else if (CopyMode[2])
+        replace ? CopyMapsAndSubMapsSub() : CopyMapAndSubmapsIndienNodigSub();
+    else if (CopyMode[3])
+        replace ? CopySelectedFilesSub() : CopySelectedFilesIndienNodigSub();
+}
+
+// Gives the window back, whatever the refreshes afterwards meet.
+void frmDravelin::closePastePanel() {
+    lblBronMap->clear();
+    lblDoelMap->clear();
+    fraPlak->setEnabled(false);
+    fraPlak->setVisible(false);
+    fraMapsAndSubMaps->setVisible(false);
+    FormEnabled = true;
+    DisableEnableFormSub();
+    // A drive that went away meanwhile must not keep the program from going on: a beep says that a
+    // figure or the lower list could not be refreshed.
+    const auto refreshOrBeep = [this](void (frmDravelin::*refresh)()) {
+        try {
+            (this->*refresh)();
+        } catch (const std::exception&) {
+            toolkit_.beep();
+        }
+    };
+    refreshOrBeep(&frmDravelin::ShowDiskSpaceSub);
+    refreshOrBeep(&frmDravelin::FillFilesDownSub);
+}

@@ -205,6 +205,18 @@ private:
     // Helpers private to one subsystem file are declared here, grouped by that file.
     // src/copy/paste_run.cpp
     void closePastePanel();
+    void refusePaste(const QString& reason);
+    bool targetInsideSource();
+    void runPastePanel();
+    bool scanSourceTree();
+    void runCopyRoutine();
+    void showPasteStatus(const QString& text);
+    // src/copy/folder_copies.cpp
+    enum class PasteRule { ReplaceAll, OnlyWhereNeeded };
+    void copyFolderFiles(PasteRule rule);
+    void copyCheckedFiles(PasteRule rule);
+    // src/copy/tree_copy.cpp
+    void copyTree(PasteRule rule);
 };
 
 // Text of a path label: one blank, then the path.

@@ -1,0 +1,40 @@
+#pragma once
+
+// Pieces of the frame that every copy routine shares.
+
+#include "host/HostError.h"
+#include "main/frmDravelin.h"
+#include "main/modDravelin.h"
+
+#include <QString>
+
+#include <cerrno>
+#include <exception>
+#include <new>
+#include <utility>
+
+namespace copying {
+
+// Runs work; an error that ends it leaves its number in errorCode instead of reaching the caller.
+// The copy routines report failure only this way: the paste run shows the number with its text.
+template <typename Work> void captureErrorNumber(qint32& errorCode, Work&& work) {
+    try {
+        std::forward<Work>(work)();
+    } catch (const host::HostError& error) {
+        errorCode = error.number();
+    } catch (const std::bad_alloc&) {
+        errorCode = host::errorNumberForErrno(ENOMEM);
+    } catch (const std::exception&) {
+        // Not raised by the host, so no entry of the error table fits; errorText() calls it unknown.
+        errorCode = host::errors::GenericBase;
+    }
+}
+
+// The folder made to end in one backslash, through the module's path helper.
+inline QString withBackslash(frmDravelin& form, const QString& folder) {
+    form.PathWithBackslash = folder;
+    modDravelin::MakePathWithBackslashSub();
+    return form.PathWithBackslash;
+}
+
+} // namespace copying
