@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <fcntl.h>
@@ -124,13 +125,22 @@ private slots:
         const QString small = drives.native("d:\\");
         if (mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=64k") != 0)
             QSKIP("no tmpfs mount here");
+        const auto unmount = qScopeGuard([&] { umount(QFile::encodeName(small).constData()); });
         createFile(drives.native("d:\\big.bin"), "earlier version", kOld);
         createFile(drives.native("c:\\big.bin"), QByteArray(256 * 1024, 'b'));
         QCOMPARE(errorOf([&] { drives.real.copyFile("c:\\big.bin", "d:\\big.bin"); }),
                  host::errors::DiskFull);
         QCOMPARE(readFile(drives.native("d:\\big.bin")), QByteArray("earlier version"));
         QVERIFY(leftovers(small).isEmpty());
-        umount(QFile::encodeName(small).constData());
+    }
+
+    void newNamesAreTakenExactly() {
+        testing::TempDrives drives;
+        createFile(drives.native("c:\\Foto.jpg"), "new");
+        createFile(drives.native("d:\\doel\\foto.jpg"), "other file");
+        drives.real.copyFile("c:\\foto.JPG", "D:\\DOEL\\Foto.jpg");
+        QCOMPARE(readFile(drives.native("d:\\doel\\Foto.jpg")), QByteArray("new"));
+        QCOMPARE(readFile(drives.native("d:\\doel\\foto.jpg")), QByteArray("other file"));
     }
 
     void createFolder() {

@@ -66,10 +66,8 @@ struct LinuxFileSystem::Impl {
         return nullptr;
     }
 
-    enum class Last { MustExist, MayBeNew };
-
-    // Each component is taken exactly when it exists so, else the one entry that matches ignoring case.
-    Resolved resolve(const QString& path, Last last) const {
+    // Each component is taken exactly when it exists so, else the one entry that matches it ignoring case.
+    Resolved resolve(const QString& path) const {
         const Drive* drive = driveOf(path);
         if (drive == nullptr || path.size() < 2 || path.at(1) != QLatin1Char(':'))
             throw HostError(drive == nullptr ? errors::DriveNotReady : errors::PathNotFound, path);
@@ -100,12 +98,8 @@ struct LinuxFileSystem::Impl {
                 found = components[i];
             } else if (errno == ENOENT) {
                 found = matchIgnoringCase(r.native, components[i], path);
-                if (found.isEmpty()) {
-                    if (isLast && last == Last::MayBeNew)
-                        found = components[i];
-                    else
-                        throw HostError(isLast ? errors::FileNotFound : errors::PathNotFound, path);
-                }
+                if (found.isEmpty())
+                    throw HostError(isLast ? errors::FileNotFound : errors::PathNotFound, path);
             } else {
                 throw HostError(errno == ENOTDIR ? errors::PathNotFound : errorNumberForErrno(errno), path);
             }
@@ -113,6 +107,21 @@ struct LinuxFileSystem::Impl {
             r.text = joinText(r.text, found);
             r.name = found;
         }
+        return r;
+    }
+
+    // Where a new file or folder of exactly this name goes: its folder must exist (found as above), the
+    // name itself is taken as given, so a copy never lands on a file whose name differs in case.
+    Resolved resolveNew(const QString& path) const {
+        const qsizetype cut = path.lastIndexOf(kBackslash);
+        const QString name = cut < 0 ? QString() : path.mid(cut + 1);
+        if (cut < 2 || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+            throw HostError(errors::PathNotFound, path);
+        struct stat st {};
+        Resolved r = resolveFolder(path.left(cut == 2 ? 3 : cut), st);
+        r.native = joinNative(r.native, names::toNative(name));
+        r.text = joinText(r.text, name);
+        r.name = name;
         return r;
     }
 
@@ -139,7 +148,7 @@ struct LinuxFileSystem::Impl {
     Resolved resolveFolder(const QString& folder, struct stat& st) const {
         Resolved r;
         try {
-            r = resolve(folder, Last::MustExist);
+            r = resolve(folder);
         } catch (const HostError& error) {
             if (error.number() == errors::FileNotFound)
                 throw HostError(errors::PathNotFound, folder);
@@ -153,7 +162,7 @@ struct LinuxFileSystem::Impl {
     }
 
     Resolved resolveFile(const QString& file, struct stat& st) const {
-        Resolved r = resolve(file, Last::MustExist);
+        Resolved r = resolve(file);
         if (::stat(r.native.constData(), &st) != 0)
             throw HostError(errorNumberForErrno(errno), file);
         return r;
@@ -239,15 +248,15 @@ qint64 LinuxFileSystem::fileTime(const QString& file) {
 }
 
 void LinuxFileSystem::copyFile(const QString& source, const QString& target) {
-    const Resolved from = impl_->resolve(source, Impl::Last::MustExist);
-    const Resolved to = impl_->resolve(target, Impl::Last::MayBeNew);
+    const Resolved from = impl_->resolve(source);
+    const Resolved to = impl_->resolveNew(target);
     const CopyFailure failure = copyNativeFile(from.native, to.native);
     if (failure.err != 0)
         Impl::fail(failure.err, failure.atSource ? source : target);
 }
 
 void LinuxFileSystem::createFolder(const QString& folder) {
-    const Resolved r = impl_->resolve(folder, Impl::Last::MayBeNew);
+    const Resolved r = impl_->resolveNew(folder);
     if (::mkdir(r.native.constData(), 0777) != 0)
         Impl::fail(errno, folder);
 }
@@ -255,7 +264,7 @@ void LinuxFileSystem::createFolder(const QString& folder) {
 QString LinuxFileSystem::probe(const QString& path, ProbeMask mask) {
     Resolved r;
     try {
-        r = impl_->resolve(path, Impl::Last::MustExist);
+        r = impl_->resolve(path);
     } catch (const HostError& error) {
         if (error.number() == errors::FileNotFound || error.number() == errors::PathNotFound)
             return QString();
@@ -315,7 +324,7 @@ bool LinuxFileSystem::isSameOrInside(const QString& inner, const QString& outer)
     QByteArray native;
     for (;;) {
         try {
-            native = impl_->resolve(existing, Impl::Last::MustExist).native;
+            native = impl_->resolve(existing).native;
             break;
         } catch (const HostError&) {
             const qsizetype cut = existing.lastIndexOf(kBackslash);
@@ -343,7 +352,7 @@ bool LinuxFileSystem::isSameOrInside(const QString& inner, const QString& outer)
 
 QString LinuxFileSystem::nativePathForDialog(const QString& path) {
     try {
-        return QFile::decodeName(impl_->resolve(path, Impl::Last::MustExist).native);
+        return QFile::decodeName(impl_->resolve(path).native);
     } catch (const HostError&) {
         return QString();
     }
