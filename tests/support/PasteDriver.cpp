@@ -1,0 +1,167 @@
+#include "support/PasteDriver.h"
+
+#include "host/qt/DirListBox.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace testing {
+
+QString stateName(PanelState state) {
+    switch (state) {
+    case PanelState::Closed:
+        return QStringLiteral("Closed");
+    case PanelState::Scanning:
+        return QStringLiteral("Scanning");
+    case PanelState::Ready:
+        return QStringLiteral("Ready");
+    case PanelState::Running:
+        return QStringLiteral("Running");
+    case PanelState::Finished:
+        return QStringLiteral("Finished");
+    case PanelState::ScanFailed:
+        return QStringLiteral("ScanFailed");
+    case PanelState::Unknown:
+        break;
+    }
+    return QStringLiteral("Unknown");
+}
+
+namespace {
+
+void rightPressOn(host::DirListBox* list, const QString& folder) {
+    list->setPath(folder); // the folder becomes current and highlighted
+    QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->viewport()->rect().center());
+}
+
+} // namespace
+
+void chooseSourceFolder(FormFixture& fixture, const QString& folder) {
+    rightPressOn(fixture.form->dirUp, folder);
+}
+
+void chooseTargetFolder(FormFixture& fixture, const QString& folder) {
+    rightPressOn(fixture.form->dirDown, folder);
+}
+
+void chooseCopyCommand(FormFixture& fixture, int index) {
+    fixture.form->mnuCopyUpIndexItem[static_cast<std::size_t>(index)]->trigger();
+}
+
+void checkUpperRows(FormFixture& fixture, const QStringList& names) {
+    QTreeWidget* view = fixture.form->lvwFilesUp;
+    for (int row = 0; row < view->topLevelItemCount(); ++row) {
+        QTreeWidgetItem* item = view->topLevelItem(row);
+        if (names.contains(item->text(0)))
+            item->setCheckState(0, Qt::Checked);
+    }
+}
+
+void clickButton(QWidget* button) {
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+PasteDriver::PasteDriver(FormFixture& fixture)
+    : fixture_(fixture) {}
+
+PasteDriver::~PasteDriver() {
+    fixture_.toolkit.onPump = nullptr;
+}
+
+PanelView PasteDriver::look() const {
+    const frmDravelin& form = *fixture_.form;
+    PanelView view;
+    if (!form.fraPlak->isVisible())
+        return view;
+    view.status = form.txtPlakStatus->toPlainText();
+    view.start = form.cmdPlakStart->isEnabled();
+    view.stop = form.cmdPlakStop->isEnabled();
+    view.end = form.cmdPlakEnd->isEnabled();
+    view.excludeDirs = form.cmdExcludeDirs->isEnabled();
+    const bool s = view.start, p = view.stop, e = view.end, x = view.excludeDirs;
+    if (!s && !p && !e && !x)
+        view.state = PanelState::Scanning;
+    else if (s && !p && e && x)
+        view.state = PanelState::Ready;
+    else if (!s && p && !e && x)
+        view.state = PanelState::Running;
+    else if (!s && !p && e && x)
+        view.state = PanelState::Finished;
+    else if (!s && !p && e && !x)
+        view.state = PanelState::ScanFailed;
+    else
+        view.state = PanelState::Unknown;
+    return view;
+}
+
+void PasteDriver::onPump() {
+    const PanelView now = look();
+    if (views.isEmpty() || views.last().state != now.state) {
+        views.append(now);
+        pumpsInState_ = 0;
+    } else {
+        ++pumpsInState_;
+    }
+    if (now.state != PanelState::Closed && fixture_.form->mnuPlakItem->isEnabled())
+        pasteMenuEnabledWhileOpen = true;
+
+    switch (now.state) {
+    case PanelState::Ready:
+        if (!readyHandled_) {
+            readyHandled_ = true;
+            if (whenReady)
+                whenReady();
+            if (endWhenReady)
+                closingStatus = now.status;
+            clickButton(endWhenReady ? static_cast<QWidget*>(fixture_.form->cmdPlakEnd)
+                                     : static_cast<QWidget*>(fixture_.form->cmdPlakStart));
+        }
+        break;
+    case PanelState::Running:
+        if (whileRunning)
+            whileRunning();
+        break;
+    case PanelState::Finished:
+    case PanelState::ScanFailed:
+        if (!endClicked_) {
+            endClicked_ = true;
+            closingStatus = now.status;
+            clickButton(fixture_.form->cmdPlakEnd);
+        }
+        break;
+    default:
+        break;
+    }
+    // A panel that waits on and on for a click that was made is a fault, not a slow test.
+    const bool waiting = now.state == PanelState::Ready || now.state == PanelState::Finished ||
+                         now.state == PanelState::ScanFailed || now.state == PanelState::Unknown;
+    if (waiting && pumpsInState_ > 10000)
+        qFatal("the paste panel does not leave the state %s", qPrintable(stateName(now.state)));
+}
+
+void PasteDriver::paste(int plakMode) {
+    fixture_.toolkit.onPump = [this] { onPump(); };
+    fixture_.form->mnuPlakIndexItem[static_cast<std::size_t>(plakMode)]->trigger();
+    fixture_.toolkit.onPump = nullptr;
+}
+
+QList<PanelState> PasteDriver::states() const {
+    QList<PanelState> seen;
+    for (const PanelView& v : views)
+        seen.append(v.state);
+    return seen;
+}
+
+PanelView PasteDriver::view(PanelState state) const {
+    for (const PanelView& v : views)
+        if (v.state == state)
+            return v;
+    return {};
+}
+
+} // namespace testing

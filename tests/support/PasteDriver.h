@@ -1,0 +1,75 @@
+#pragma once
+
+#include "support/Fixture.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace testing {
+
+// The state of the paste panel as its buttons show it.
+enum class PanelState { Closed, Scanning, Ready, Running, Finished, ScanFailed, Unknown };
+QString stateName(PanelState state);
+
+// What the panel showed in one state: the status text and which buttons could be pressed.
+struct PanelView {
+    PanelState state = PanelState::Closed;
+    QString status;
+    bool start = false;
+    bool stop = false;
+    bool end = false;
+    bool excludeDirs = false;
+};
+
+// Lets the user act on a window: chooses folders and commands the way a person does.
+void chooseSourceFolder(FormFixture& fixture, const QString& folder); // right press on dirUp
+void chooseTargetFolder(FormFixture& fixture, const QString& folder); // right press on dirDown
+void chooseCopyCommand(FormFixture& fixture, int index);              // "Kopiëer" entry 1 to 3
+void checkUpperRows(FormFixture& fixture, const QStringList& names);  // check marks in lvwFilesUp
+void clickButton(QWidget* button);
+
+// Drives the paste panel from inside its waits, as a person at the window would: once the panel is
+// ready it clicks Start (or End), once the run has finished it clicks End. Records every state the
+// panel went through, with its status text and buttons.
+class PasteDriver {
+public:
+    explicit PasteDriver(FormFixture& fixture);
+    ~PasteDriver();
+    PasteDriver(const PasteDriver&) = delete;
+    PasteDriver& operator=(const PasteDriver&) = delete;
+
+    // Press End instead of Start in the Ready state.
+    bool endWhenReady = false;
+    // Runs once in the Ready state, before Start or End is clicked (marks in the exclusion list...).
+    std::function<void()> whenReady;
+    // Runs at every pump while the copy runs.
+    std::function<void()> whileRunning;
+
+    // Picks the "Plakken" entry 1 or 2 and returns when the command returns: after End, or at once
+    // when the request is refused.
+    void paste(int plakMode);
+
+    // The states seen, in order, each once per stay.
+    QList<PanelView> views;
+    QList<PanelState> states() const;
+    // The view of the first stay in a state; a Closed view when the state was never seen.
+    PanelView view(PanelState state) const;
+    // The status text when the panel closed.
+    QString closingStatus;
+    // Whether the paste menu could be used while the panel was open (it must not).
+    bool pasteMenuEnabledWhileOpen = false;
+
+private:
+    void onPump();
+    PanelView look() const;
+
+    FormFixture& fixture_;
+    bool readyHandled_ = false;
+    bool endClicked_ = false;
+    int pumpsInState_ = 0;
+};
+
+} // namespace testing
