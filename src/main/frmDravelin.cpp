@@ -1,6 +1,14 @@
 #include "main/frmDravelin.h"
 
+#include "host/qt/Controls.h"
+#include "host/qt/DirListBox.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 
 namespace {
 frmDravelin* theWindow = nullptr;
@@ -32,17 +40,52 @@ frmDravelin& frmDravelin::instance() {
     return *theWindow;
 }
 
-void frmDravelin::buildWindow() {}
-void frmDravelin::connectEvents() {}
+void frmDravelin::connectEvents() {
+    // Menus
+    connect(mnuExitItem, &QAction::triggered, this, &frmDravelin::mnuExitItem_Click);
+    for (int i = 1; i <= 3; ++i)
+        connect(mnuCopyUpIndexItem[i], &QAction::triggered, this, [this, i] { mnuCopyUpIndexItem_Click(i); });
+    for (int i = 1; i <= 2; ++i)
+        connect(mnuPlakIndexItem[i], &QAction::triggered, this, [this, i] { mnuPlakIndexItem_Click(i); });
+    connect(mnuHelpItem, &QAction::triggered, this, &frmDravelin::mnuHelpItem_Click);
+
+    // Drives
+    connect(lstDrivesUp, &QListWidget::itemClicked, this, &frmDravelin::lstDrivesUp_Click);
+    connect(lstDrivesDown, &QListWidget::itemClicked, this, &frmDravelin::lstDrivesDown_Click);
+
+    // Folders and file lists
+    connect(dirUp, &host::DirListBox::mouseDown, this, &frmDravelin::dirUp_MouseDown);
+    connect(dirDown, &host::DirListBox::mouseDown, this, &frmDravelin::dirDown_MouseDown);
+    connect(lblPathDown, &host::ClickLabel::clicked, this, &frmDravelin::lblPathDown_Click);
+    connect(cmdMapNew, &QPushButton::clicked, this, &frmDravelin::cmdMapNew_Click);
+
+    // Upper filter
+    connect(cmdZoekUp, &QPushButton::clicked, this, &frmDravelin::cmdZoekUp_Click);
+    for (int i = 0; i < 5; ++i) {
+        connect(cmdFileBoxUp[i], &QPushButton::clicked, this, [this, i] { cmdFileBoxUp_Click(i); });
+        connect(chkFileBoxUp[i], &QCheckBox::clicked, this, [this, i] { chkFileBoxUp_Click(i); });
+    }
+    connect(cmdSelectAllUp, &QPushButton::clicked, this, &frmDravelin::cmdSelectAllUp_Click);
+    connect(cmdUnSelectAllUp, &QPushButton::clicked, this, &frmDravelin::cmdUnSelectAllUp_Click);
+
+    // Paste panel
+    connect(cmdPlakStart, &QPushButton::clicked, this, &frmDravelin::cmdPlakStart_Click);
+    connect(cmdPlakStop, &QPushButton::clicked, this, &frmDravelin::cmdPlakStop_Click);
+    connect(cmdPlakEnd, &QPushButton::clicked, this, &frmDravelin::cmdPlakEnd_Click);
+    connect(cmdExcludeDirs, &QPushButton::clicked, this, &frmDravelin::cmdExcludeDirs_Click);
+
+    // Exclusion list
+    connect(lstFindAllMaps, &QListWidget::itemClicked, this, &frmDravelin::lstFindAllMaps_Click);
+    connect(lstFindAllMaps, &host::ListBox::mouseDown, this, &frmDravelin::lstFindAllMaps_MouseDown);
+    connect(cmdPlakWisSelected, &QPushButton::clicked, this, &frmDravelin::cmdPlakWisSelected_Click);
+}
 
 void frmDravelin::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
+    // Queued, so that the window is on the screen before the start-up fills it and shows any message.
+    if (!activated_)
+        QTimer::singleShot(0, this, &frmDravelin::Form_Activate);
 }
-
-void frmDravelin::Form_Activate() {}
-void frmDravelin::mnuExitItem_Click() {}
-void frmDravelin::mnuHelpItem_Click() {}
-void frmDravelin::DisableEnableFormSub() {}
 
 QString pathLabelText(const QString& path) {
     return QStringLiteral(" ") + path;

@@ -1,0 +1,207 @@
+#include "main/layout.h"
+
+#include <array>
+
+namespace layout {
+
+namespace {
+
+using K = Kind;
+
+// Tooltips that several controls share.
+constexpr const char* folderListTip =
+    "Linkermuisknop: Bladeren in directorielijst  *** Rechtermuisknop: Selecteer "
+    "map en laad filenamenlijst.";
+constexpr const char* filterTip = "Dit is om de files van de directorie boven op te zoeken ( gefilterd ).";
+constexpr const char* totalSpaceTip = "Totale hoeveelheid ruimte in Kilobytes";
+constexpr const char* freeSpaceTip = "Nog vrije hoeveelheid ruimte in Kilobytes";
+constexpr const char* fileColumns = "Filenaam|Bytes|Datum en tijd";
+
+constexpr auto table = std::to_array<Control>({
+    // The upper (source) pane.
+    {"fraUp", -1, K::Frame, "", {120, 120, 15015, 5775}, "", "", NoFlags},
+    {"Label2", 0, K::Label, "fraUp", {120, 240, 2415, 375}, "Sations", "", Bold},
+    {"lstDrivesUp", -1, K::ListBox, "fraUp", {120, 600, 2415, 1230}, "", "", NoFlags},
+    {"fraFilUp", -1, K::Frame, "fraUp", {120, 1800, 2415, 2895}, "", "", NoFlags},
+    {"lblDiskSpaceFreeUp", -1, K::Label, "fraUp", {120, 4800, 2415, 375}, "", freeSpaceTip, Centred},
+    {"lblDiskSpaceTotalUp", -1, K::Label, "fraUp", {120, 5280, 2415, 375}, "", totalSpaceTip, Centred},
+    {"Label3", 0, K::Label, "fraUp", {2640, 240, 735, 495}, " Pad", "", PathLook},
+    {"lblPathUp", -1, K::Label, "fraUp", {3360, 240, 11415, 495}, "", "", PathLook},
+    {"dirUp", -1, K::FolderList, "fraUp", {2640, 720, 12255, 1665}, "", folderListTip, NoFlags},
+    {"lvwFilesUp", -1, K::FileListView, "fraUp", {2640, 2400, 12255, 3375}, fileColumns, "", NoFlags},
+
+    // The upper filter.
+    {"Label5", -1, K::Label, "fraFilUp", {120, 240, 495, 255}, "Zoek", filterTip, Centred},
+    {"txtExtensieUp", -1, K::TextBox, "fraFilUp", {600, 240, 1695, 285}, "", filterTip, MaxLength255},
+    {"cmdZoekUp", -1, K::Button, "fraFilUp", {120, 600, 2175, 255}, "Start zoeken", filterTip, NoFlags},
+    {"cmdFileBoxUp", 0, K::Button, "fraFilUp", {120, 840, 1935, 255}, "Archive", filterTip, NoFlags},
+    {"cmdFileBoxUp", 1, K::Button, "fraFilUp", {120, 1080, 1935, 255}, "Hidden", filterTip, NoFlags},
+    {"cmdFileBoxUp", 2, K::Button, "fraFilUp", {120, 1320, 1935, 255}, "Normal", filterTip, NoFlags},
+    {"cmdFileBoxUp", 3, K::Button, "fraFilUp", {120, 1560, 1935, 255}, "Read only", filterTip, NoFlags},
+    {"cmdFileBoxUp", 4, K::Button, "fraFilUp", {120, 1800, 1935, 255}, "System", filterTip, NoFlags},
+    {"chkFileBoxUp", 0, K::CheckBox, "fraFilUp", {2040, 840, 255, 255}, "", filterTip, NoFlags},
+    {"chkFileBoxUp", 1, K::CheckBox, "fraFilUp", {2040, 1080, 255, 255}, "", filterTip, NoFlags},
+    {"chkFileBoxUp", 2, K::CheckBox, "fraFilUp", {2040, 1320, 255, 255}, "", filterTip, NoFlags},
+    {"chkFileBoxUp", 3, K::CheckBox, "fraFilUp", {2040, 1560, 255, 255}, "", filterTip, NoFlags},
+    {"chkFileBoxUp", 4, K::CheckBox, "fraFilUp", {2040, 1800, 255, 255}, "", filterTip, NoFlags},
+    {"cmdSelectAllUp",
+     -1,
+     K::Button,
+     "fraFilUp",
+     {120, 2040, 2175, 375},
+     "Selecteer alle files",
+     filterTip,
+     NoFlags},
+    {"cmdUnSelectAllUp",
+     -1,
+     K::Button,
+     "fraFilUp",
+     {120, 2400, 2175, 375},
+     "Reset selectielijst",
+     filterTip,
+     NoFlags},
+
+    // The lower (target) pane.
+    {"fraDown", -1, K::Frame, "", {120, 6000, 15015, 4095}, "", "", NoFlags},
+    {"Label2", 1, K::Label, "fraDown", {120, 240, 2175, 375}, "Sations", "", Bold},
+    {"lstDrivesDown", -1, K::ListBox, "fraDown", {120, 600, 2175, 1815}, "", "", NoFlags},
+    {"lblDiskSpaceTotalDown", -1, K::Label, "fraDown", {120, 2520, 2175, 375}, "", totalSpaceTip, Centred},
+    {"lblDiskSpaceFreeDown", -1, K::Label, "fraDown", {120, 3000, 2175, 375}, "", freeSpaceTip, Centred},
+    {"cmdMapNew",
+     -1,
+     K::Button,
+     "fraDown",
+     {120, 3480, 2175, 495},
+     "Nieuwe map aanmaken",
+     "Klik hier om de nieuwe map aan te laten maken.",
+     NoFlags},
+    {"Label3", 1, K::Label, "fraDown", {2400, 240, 735, 495}, " Pad", "", PathLook},
+    {"lblPathDown",
+     -1,
+     K::ClickLabel,
+     "fraDown",
+     {3120, 240, 11775, 495},
+     "",
+     "Klik hier om de filelist te verversen!",
+     PathLook},
+    {"dirDown", -1, K::FolderList, "fraDown", {2400, 720, 12495, 1440}, "", folderListTip, NoFlags},
+    {"lvwFilesDown", -1, K::FileListView, "fraDown", {2400, 2160, 12495, 1815}, fileColumns, "", NoFlags},
+
+    // The exclusion list, over the lower pane when shown.
+    {"fraMapsAndSubMaps", -1, K::Frame, "", {360, 5880, 14535, 3375}, "", "", Hidden},
+    {"lstFindAllMaps",
+     -1,
+     K::MarkingListBox,
+     "fraMapsAndSubMaps",
+     {240, 240, 14055, 1980},
+     "",
+     "Linkermuisknop: Klik op de map die niet hoeft te worden gekopiëerd! Of klik op de map om de hele naam "
+     "te "
+     "zien!   Rechtermuisknop: Alle mappen met dezelfde basisnaam worden geselecteerd",
+     NoFlags},
+    {"txtPlakSelectedMap",
+     -1,
+     K::Memo,
+     "fraMapsAndSubMaps",
+     {240, 2400, 11295, 735},
+     "",
+     "Hier staat de map die als laatste is aangeklikt!",
+     NoFlags},
+    {"cmdPlakWisSelected",
+     -1,
+     K::Button,
+     "fraMapsAndSubMaps",
+     {11760, 2400, 2535, 735},
+     "Wis de geslecteerde mappen",
+     "Klik hier om de selectie ongedaan te maken",
+     NoFlags},
+
+    // The paste panel, over the upper pane when shown.
+    {"fraPlak", -1, K::Frame, "", {1680, 120, 11895, 5775}, "", "", Hidden | Disabled},
+    {"lblPlakOnder",
+     -1,
+     K::Label,
+     "fraPlak",
+     {360, 240, 1575, 855},
+     "                    Plak onder",
+     "",
+     BoldItalic},
+    {"Label7", -1, K::Label, "fraPlak", {2160, 240, 1455, 375}, "Bron pad", "", BoldItalic},
+    {"txtBronPad", -1, K::TextBox, "fraPlak", {3600, 240, 8055, 375}, "", "", MaxLength255},
+    {"Label8", -1, K::Label, "fraPlak", {2160, 720, 1455, 375}, "Doel pad", "", BoldItalic},
+    {"txtDoelPad", -1, K::TextBox, "fraPlak", {3600, 720, 8055, 375}, "", "", NoFlags},
+    {"Label11", -1, K::Label, "fraPlak", {360, 1200, 1575, 855}, "", "", NoFlags},
+    {"Label10", -1, K::Label, "fraPlak", {480, 1440, 1335, 375}, "Voortgang", "", NoBorder | BoldItalic},
+    {"Label12", -1, K::Label, "fraPlak", {2160, 1200, 1575, 375}, "Directories", "", Centred | BoldItalic},
+    {"pgbPlakDirs", -1, K::ProgressBar, "fraPlak", {3840, 1320, 6135, 255}, "", "", NoFlags},
+    {"Label16",
+     -1,
+     K::Label,
+     "fraPlak",
+     {10080, 1320, 1575, 375},
+     "Files gekopiëerd",
+     "",
+     Centred | BoldItalic},
+    {"Label13", -1, K::Label, "fraPlak", {2160, 1680, 1575, 375}, "Files", "", Centred | BoldItalic},
+    {"pgbPlakFiles", -1, K::ProgressBar, "fraPlak", {3840, 1800, 6135, 255}, "", "", NoFlags},
+    {"lblFilesCopied", -1, K::Label, "fraPlak", {10080, 1680, 1575, 375}, "", "", NoFlags},
+    {"Label4", -1, K::Label, "fraPlak", {360, 2160, 735, 615}, "Bron", "", RightAligned | BoldItalic},
+    {"lblBronMap", -1, K::Label, "fraPlak", {1080, 2160, 10575, 615}, "", "", NoFlags},
+    {"Label17", -1, K::Label, "fraPlak", {360, 2760, 735, 615}, "Doel", "", RightAligned | BoldItalic},
+    {"lblDoelMap", -1, K::Label, "fraPlak", {1080, 2760, 10575, 615}, "", "", NoFlags},
+    {"Label18", -1, K::Label, "fraPlak", {360, 3360, 3615, 375}, "Bytes:Maximaal", "", Centred | BoldItalic},
+    {"lblBytesMax", -1, K::Label, "fraPlak", {3960, 3360, 1815, 375}, "", "", Centred},
+    {"Label20", -1, K::Label, "fraPlak", {5880, 3360, 1095, 375}, "Gebruikt", "", Centred | BoldItalic},
+    {"lblBytesUsed", -1, K::Label, "fraPlak", {6960, 3360, 1815, 375}, "", "", Centred},
+    {"Label19", -1, K::Label, "fraPlak", {8880, 3360, 735, 375}, "Vrij", "", Centred | BoldItalic},
+    {"lblBytesFree", -1, K::Label, "fraPlak", {9600, 3360, 2055, 375}, "", "", NoFlags},
+    {"Label1", 0, K::Label, "fraPlak", {360, 3840, 1575, 375}, "Kopie", "", Centred | BoldItalic},
+    {"lblOpdracht", 0, K::Label, "fraPlak", {1920, 3840, 9735, 375}, "", "", NoFlags},
+    {"Label1", 1, K::Label, "fraPlak", {360, 4200, 1575, 375}, "Plak", "", Centred | BoldItalic},
+    {"lblOpdracht", 1, K::Label, "fraPlak", {1920, 4200, 9735, 375}, "", "", NoFlags},
+    {"Label9", -1, K::Label, "fraPlak", {360, 4560, 1575, 495}, "Status", "", Centred | BoldItalic},
+    {"txtPlakStatus", -1, K::Memo, "fraPlak", {1920, 4560, 9735, 450}, "", "", NoFlags},
+    {"cmdPlakStart", -1, K::Button, "fraPlak", {360, 5160, 1575, 495}, "Start", "", NoFlags},
+    {"cmdPlakStop", -1, K::Button, "fraPlak", {2160, 5160, 1455, 495}, "Stop", "", NoFlags},
+    {"cmdPlakEnd", -1, K::Button, "fraPlak", {3720, 5160, 1455, 495}, "End", "", NoFlags},
+    {"cmdExcludeDirs",
+     -1,
+     K::Button,
+     "fraPlak",
+     {5280, 5160, 6375, 495},
+     "Mappen en submappen (  Mappen op de lijst uitsluiten om te kopiëren )",
+     "Klik hier om de mappenlijst te openen / sluiten!",
+     NoFlags},
+});
+
+constexpr auto menuTable = std::to_array<MenuItem>({
+    {"mnuMenuItem", -1, MenuKind::Menu, "", "Menu"},
+    {"mnuExitItem", -1, MenuKind::Entry, "mnuMenuItem", "Exit"},
+    {"mnuCopyItem", -1, MenuKind::Menu, "", "Kopiëer"},
+    {"mnuCopyUpIndexItem", 1, MenuKind::Entry, "mnuCopyItem", "Kopiëer boven de map."},
+    {"mnuCopyUpIndexItem", 2, MenuKind::Entry, "mnuCopyItem", "Kopiëer boven de map en alle submappen."},
+    {"mnuCopyUpIndexItem", 3, MenuKind::Entry, "mnuCopyItem", "Kopiëer boven alle geselecteerde files."},
+    {"mnuPlakItem", -1, MenuKind::Menu, "", "Plakken"},
+    {"mnuPlakIndexItem", 1, MenuKind::Entry, "mnuPlakItem",
+     "Plak al het geselecteerde en schrijf eventuele oude files over."},
+    {"mnuPlakIndexItem", 2, MenuKind::Entry, "mnuPlakItem",
+     "Plak al het geselecteerde als nodig is en schrijf indien nodig oude files over."},
+    {"mnuHelpItem", -1, MenuKind::BarCommand, "", "Help"},
+});
+
+} // namespace
+
+std::span<const Control> controls() {
+    return table;
+}
+
+std::span<const MenuItem> menus() {
+    return menuTable;
+}
+
+QString objectName(const char* name, int index) {
+    const QString base = QString::fromUtf8(name);
+    return index < 0 ? base : base + QLatin1Char('_') + QString::number(index);
+}
+
+} // namespace layout

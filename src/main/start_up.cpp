@@ -1,0 +1,64 @@
+#include "host/qt/DirListBox.h"
+#include "main/frmDravelin.h"
+#include "main/messages.h"
+#include "panes/drive_steps.h"
+#include "panes/texts.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTreeWidget>
+
+// The start-up sequence. It runs once, when the window is first shown, before the user can act.
+void frmDravelin::Form_Activate() {
+    if (activated_)
+        return;
+    activated_ = true;
+
+    Loading = true;
+    // "Plakken" stays disabled until the first copy command.
+    mnuPlakItem->setEnabled(false);
+    LineBreak = QStringLiteral("\n\r"); // line feed, then carriage return
+    ForbiddenChars = QStringLiteral("\\/:?\"<>|");
+
+    lstDrivesUp->clear();
+    lstDrivesDown->clear();
+    for (QTreeWidget* view : {lvwFilesUp, lvwFilesDown}) {
+        view->clear();
+        view->setColumnWidth(0, view->width() / 4 * 3);
+    }
+    // Both visible lists hold the host's drives in its order; they are never filled again.
+    for (int i = 0; i < drvUp.listCount(); ++i) {
+        lstDrivesUp->addItem(drvUp.list(i));
+        lstDrivesDown->addItem(drvUp.list(i));
+    }
+
+    DefaultPattern = QStringLiteral("*.*");
+    txtExtensieUp->setText(DefaultPattern);
+
+    // Both panes start at drive C. On a machine where it cannot be shown the way back to C:\ fails too;
+    // the user is told about c:\ and both panes start at the first drive that can be shown.
+    DriveUp = QStringLiteral("c");
+    LastPathUp = QStringLiteral("C:\\");
+    QString lowerStart = QStringLiteral("C:\\");
+    try {
+        ChangeDriveUpSub();
+    } catch (const std::exception&) {
+        toolkit_.messageBox(panes::stationMessage(DriveUp.text() + QStringLiteral(":\\")),
+                            host::MessageIcon::None, messageTitle());
+        lowerStart = panes::showFirstUsableDrive(*dirUp, *lstDrivesUp, drvUp);
+    }
+
+    DriveDown = lowerStart; // keeps the letter only
+    LastPathDown = lowerStart;
+    try {
+        ChangeDriveDownSub();
+    } catch (const std::exception&) {
+        toolkit_.messageBox(panes::stationMessage(DriveDown.text() + QStringLiteral(":\\")),
+                            host::MessageIcon::None, messageTitle());
+        panes::showFirstUsableDrive(*dirDown, *lstDrivesDown, drvDown);
+    }
+
+    ShowDiskSpaceSub();
+    Loading = false;
+}

@@ -1,0 +1,328 @@
+#include "host/qt/Controls.h"
+#include "host/qt/DirListBox.h"
+#include "main/frmDravelin.h"
+#include "main/layout.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHash>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStringList>
+#include <QTreeWidget>
+
+namespace {
+
+// Fonts in pixels, like the places: the captions were drawn for these sizes and must fit their boxes
+// (a button of the filter is 17 pixels high). A caption that would still be cut off gets a smaller size.
+constexpr int basePixels = 11;
+constexpr int pathPixels = 16;
+constexpr int smallestPixels = 8;
+// Narrow faces first, close to the face the window was drawn with; the toolkit's own face otherwise.
+const QStringList fontFamilies{QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
+                               QStringLiteral("Nimbus Sans")};
+
+// Makes the widget's font small enough that its caption fits in its box on the lines the box has room for.
+void fitCaption(QWidget* widget, const QString& caption) {
+    QFont font = widget->font();
+    const int room = widget->width() - 6; // borders and the toolkit's margins
+    for (;;) {
+        const QFontMetrics metrics(font);
+        const int lines = qMax(1, (widget->height() - 2) / metrics.lineSpacing());
+        const bool fits = metrics.horizontalAdvance(caption.trimmed()) <= room * lines &&
+                          metrics.height() <= widget->height() - 2;
+        if (fits || font.pixelSize() <= smallestPixels)
+            break;
+        font.setPixelSize(font.pixelSize() - 1);
+    }
+    widget->setFont(font);
+}
+
+// The toolkit's own palette, set explicitly so that it does not inherit the window's dark red.
+QPalette toolkitGrey() {
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Window));
+    return palette;
+}
+
+QRect pixelRect(const layout::Place& place) {
+    return {layout::pixels(place.left), layout::pixels(place.top), layout::pixels(place.width),
+            layout::pixels(place.height)};
+}
+
+void styleLabel(QLabel* label, const layout::Control& row) {
+    label->setText(QString::fromUtf8(row.caption));
+    // Captions wrap at blanks inside their box, as the labels were drawn.
+    label->setWordWrap(true);
+    if (!(row.flags & layout::NoBorder)) {
+        label->setFrameStyle(QFrame::Box | QFrame::Plain);
+        label->setLineWidth(1);
+    }
+    Qt::Alignment horizontal = Qt::AlignLeft;
+    if (row.flags & layout::Centred)
+        horizontal = Qt::AlignHCenter;
+    else if (row.flags & layout::RightAligned)
+        horizontal = Qt::AlignRight;
+    label->setAlignment(horizontal | Qt::AlignVCenter);
+
+    QFont font = label->font();
+    if (row.flags & layout::PathLook) {
+        font.setPixelSize(pathPixels);
+        font.setBold(true);
+        QPalette palette = label->palette();
+        const int grey = layout::pathLookGrey;
+        palette.setColor(QPalette::Window, QColor(grey, grey, grey));
+        label->setPalette(palette);
+        label->setAutoFillBackground(true);
+    }
+    if (row.flags & (layout::Bold | layout::BoldItalic))
+        font.setBold(true);
+    if (row.flags & layout::BoldItalic)
+        font.setItalic(true);
+    label->setFont(font);
+}
+
+QWidget* makeControl(const layout::Control& row, QWidget* parent, host::FileSystem& fileSystem) {
+    using layout::Kind;
+    QWidget* widget = nullptr;
+    switch (row.kind) {
+    case Kind::Frame: {
+        auto* frame = new QGroupBox(parent);
+        // Frames keep the toolkit's grey inside the dark red window.
+        frame->setPalette(toolkitGrey());
+        frame->setAutoFillBackground(true);
+        widget = frame;
+        break;
+    }
+    case Kind::Label:
+    case Kind::ClickLabel: {
+        QLabel* label = row.kind == Kind::Label ? new QLabel(parent) : new host::ClickLabel(parent);
+        styleLabel(label, row);
+        widget = label;
+        break;
+    }
+    case Kind::TextBox: {
+        auto* text = new QLineEdit(parent);
+        if (row.flags & layout::MaxLength255)
+            text->setMaxLength(255);
+        widget = text;
+        break;
+    }
+    case Kind::Memo: {
+        auto* memo = new QPlainTextEdit(parent);
+        memo->setReadOnly(true);
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        widget = memo;
+        break;
+    }
+    case Kind::Button:
+        widget = new QPushButton(QString::fromUtf8(row.caption), parent);
+        break;
+    case Kind::CheckBox:
+        widget = new QCheckBox(parent);
+        break;
+    case Kind::ListBox: {
+        auto* list = new QListWidget(parent);
+        list->setSelectionMode(QAbstractItemView::SingleSelection);
+        widget = list;
+        break;
+    }
+    case Kind::MarkingListBox: {
+        auto* list = new host::ListBox(parent);
+        list->setSortingEnabled(true);
+        list->setSelectionMode(QAbstractItemView::MultiSelection);
+        widget = list;
+        break;
+    }
+    case Kind::FolderList:
+        widget = new host::DirListBox(fileSystem, parent);
+        break;
+    case Kind::FileListView: {
+        auto* view = new QTreeWidget(parent);
+        view->setRootIsDecorated(false);
+        view->setUniformRowHeights(true);
+        view->setAllColumnsShowFocus(true);
+        view->setHeaderLabels(QString::fromUtf8(row.caption).split(QLatin1Char('|')));
+        widget = view;
+        break;
+    }
+    case Kind::ProgressBar: {
+        auto* bar = new QProgressBar(parent);
+        bar->setRange(0, 100);
+        bar->setValue(0);
+        bar->setTextVisible(false);
+        widget = bar;
+        break;
+    }
+    }
+    widget->setObjectName(layout::objectName(row.name, row.index));
+    widget->setGeometry(pixelRect(row.place));
+    if (*row.caption && (row.kind == Kind::Label || row.kind == Kind::Button))
+        fitCaption(widget, QString::fromUtf8(row.caption));
+    if (*row.tooltip)
+        widget->setToolTip(QString::fromUtf8(row.tooltip));
+    if (row.flags & layout::Disabled)
+        widget->setEnabled(false);
+    if (row.flags & layout::Hidden)
+        widget->setVisible(false);
+    return widget;
+}
+
+// The widgets made from the tables, by objectName.
+class Made {
+public:
+    void add(QObject* object) { byName_.insert(object->objectName(), object); }
+    QWidget* widget(const char* name) const {
+        return qobject_cast<QWidget*>(byName_.value(QString::fromUtf8(name)));
+    }
+
+    template <typename T> T* take(const char* name, int index = -1) const {
+        const QString key = layout::objectName(name, index);
+        T* object = qobject_cast<T*>(byName_.value(key));
+        if (object == nullptr)
+            qFatal("The layout has no control %s of the kind the window needs", qPrintable(key));
+        return object;
+    }
+
+private:
+    QHash<QString, QObject*> byName_;
+};
+
+} // namespace
+
+void frmDravelin::buildWindow() {
+    setWindowTitle(QString::fromUtf8(layout::windowCaption));
+    // No system menu and no minimise, maximise or close buttons: the program is left through Menu > Exit.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    QFont font = this->font();
+    font.setFamilies(fontFamilies);
+    font.setPixelSize(basePixels);
+    setFont(font);
+    // Through the palette, not a style sheet, so that only the window's own background turns dark red.
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, QColor(layout::backRed, layout::backGreen, layout::backBlue));
+    setPalette(palette);
+    setGeometry(pixelRect(layout::windowRestored));
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+
+    Made made;
+    for (const layout::Control& row : layout::controls()) {
+        QWidget* parent = *row.parent ? made.widget(row.parent) : client;
+        if (parent == nullptr)
+            qFatal("The layout names frame %s before making it", row.parent);
+        made.add(makeControl(row, parent, fileSystem_));
+    }
+
+    QMenuBar* bar = menuBar();
+    bar->setPalette(toolkitGrey());
+    for (const layout::MenuItem& item : layout::menus()) {
+        const QString caption = QString::fromUtf8(item.caption);
+        QObject* object = nullptr;
+        switch (item.kind) {
+        case layout::MenuKind::Menu:
+            object = bar->addMenu(caption);
+            break;
+        case layout::MenuKind::Entry:
+            object = made.take<QMenu>(item.parent)->addAction(caption);
+            break;
+        case layout::MenuKind::BarCommand:
+            object = bar->addAction(caption);
+            break;
+        }
+        object->setObjectName(layout::objectName(item.name, item.index));
+        made.add(object);
+    }
+
+    // Upper pane
+    fraUp = made.take<QGroupBox>("fraUp");
+    for (int i = 0; i < 2; ++i) {
+        Label2[i] = made.take<QLabel>("Label2", i);
+        Label3[i] = made.take<QLabel>("Label3", i);
+    }
+    lstDrivesUp = made.take<QListWidget>("lstDrivesUp");
+    fraFilUp = made.take<QGroupBox>("fraFilUp");
+    lblDiskSpaceFreeUp = made.take<QLabel>("lblDiskSpaceFreeUp");
+    lblDiskSpaceTotalUp = made.take<QLabel>("lblDiskSpaceTotalUp");
+    lblPathUp = made.take<QLabel>("lblPathUp");
+    dirUp = made.take<host::DirListBox>("dirUp");
+    lvwFilesUp = made.take<QTreeWidget>("lvwFilesUp");
+    // Upper filter
+    Label5 = made.take<QLabel>("Label5");
+    txtExtensieUp = made.take<QLineEdit>("txtExtensieUp");
+    cmdZoekUp = made.take<QPushButton>("cmdZoekUp");
+    for (int i = 0; i < 5; ++i) {
+        cmdFileBoxUp[i] = made.take<QPushButton>("cmdFileBoxUp", i);
+        chkFileBoxUp[i] = made.take<QCheckBox>("chkFileBoxUp", i);
+    }
+    cmdSelectAllUp = made.take<QPushButton>("cmdSelectAllUp");
+    cmdUnSelectAllUp = made.take<QPushButton>("cmdUnSelectAllUp");
+    // Lower pane
+    fraDown = made.take<QGroupBox>("fraDown");
+    lstDrivesDown = made.take<QListWidget>("lstDrivesDown");
+    lblDiskSpaceTotalDown = made.take<QLabel>("lblDiskSpaceTotalDown");
+    lblDiskSpaceFreeDown = made.take<QLabel>("lblDiskSpaceFreeDown");
+    cmdMapNew = made.take<QPushButton>("cmdMapNew");
+    lblPathDown = made.take<host::ClickLabel>("lblPathDown");
+    dirDown = made.take<host::DirListBox>("dirDown");
+    lvwFilesDown = made.take<QTreeWidget>("lvwFilesDown");
+    // Exclusion list
+    fraMapsAndSubMaps = made.take<QGroupBox>("fraMapsAndSubMaps");
+    lstFindAllMaps = made.take<host::ListBox>("lstFindAllMaps");
+    txtPlakSelectedMap = made.take<QPlainTextEdit>("txtPlakSelectedMap");
+    cmdPlakWisSelected = made.take<QPushButton>("cmdPlakWisSelected");
+    // Paste panel
+    fraPlak = made.take<QGroupBox>("fraPlak");
+    lblPlakOnder = made.take<QLabel>("lblPlakOnder");
+    Label7 = made.take<QLabel>("Label7");
+    txtBronPad = made.take<QLineEdit>("txtBronPad");
+    Label8 = made.take<QLabel>("Label8");
+    txtDoelPad = made.take<QLineEdit>("txtDoelPad");
+    Label11 = made.take<QLabel>("Label11");
+    Label10 = made.take<QLabel>("Label10");
+    Label12 = made.take<QLabel>("Label12");
+    pgbPlakDirs = made.take<QProgressBar>("pgbPlakDirs");
+    Label16 = made.take<QLabel>("Label16");
+    Label13 = made.take<QLabel>("Label13");
+    pgbPlakFiles = made.take<QProgressBar>("pgbPlakFiles");
+    lblFilesCopied = made.take<QLabel>("lblFilesCopied");
+    Label4 = made.take<QLabel>("Label4");
+    lblBronMap = made.take<QLabel>("lblBronMap");
+    Label17 = made.take<QLabel>("Label17");
+    lblDoelMap = made.take<QLabel>("lblDoelMap");
+    Label18 = made.take<QLabel>("Label18");
+    lblBytesMax = made.take<QLabel>("lblBytesMax");
+    Label20 = made.take<QLabel>("Label20");
+    lblBytesUsed = made.take<QLabel>("lblBytesUsed");
+    Label19 = made.take<QLabel>("Label19");
+    lblBytesFree = made.take<QLabel>("lblBytesFree");
+    for (int i = 0; i < 2; ++i) {
+        Label1[i] = made.take<QLabel>("Label1", i);
+        lblOpdracht[i] = made.take<QLabel>("lblOpdracht", i);
+    }
+    Label9 = made.take<QLabel>("Label9");
+    txtPlakStatus = made.take<QPlainTextEdit>("txtPlakStatus");
+    cmdPlakStart = made.take<QPushButton>("cmdPlakStart");
+    cmdPlakStop = made.take<QPushButton>("cmdPlakStop");
+    cmdPlakEnd = made.take<QPushButton>("cmdPlakEnd");
+    cmdExcludeDirs = made.take<QPushButton>("cmdExcludeDirs");
+    // Menus
+    mnuMenuItem = made.take<QMenu>("mnuMenuItem");
+    mnuExitItem = made.take<QAction>("mnuExitItem");
+    mnuCopyItem = made.take<QMenu>("mnuCopyItem");
+    for (int i = 1; i <= 3; ++i)
+        mnuCopyUpIndexItem[i] = made.take<QAction>("mnuCopyUpIndexItem", i);
+    mnuPlakItem = made.take<QMenu>("mnuPlakItem");
+    for (int i = 1; i <= 2; ++i)
+        mnuPlakIndexItem[i] = made.take<QAction>("mnuPlakIndexItem", i);
+    mnuHelpItem = made.take<QAction>("mnuHelpItem");
+}

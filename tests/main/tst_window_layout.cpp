@@ -1,0 +1,220 @@
+#include "host/qt/Controls.h"
+#include "host/qt/DirListBox.h"
+#include "main/layout.h"
+#include "support/Fixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+// The window as the layout tables draw it: every control by its name, in its place, with its texts.
+class TestWindowLayout : public QObject {
+    Q_OBJECT
+
+    static QWidget* find(frmDravelin& form, const QString& name) { return form.findChild<QWidget*>(name); }
+
+private slots:
+    void everyControlExistsInItsFrameAndPlace() {
+        testing::FormFixture fixture;
+        frmDravelin& form = *fixture.form;
+        for (const layout::Control& row : layout::controls()) {
+            const QString name = layout::objectName(row.name, row.index);
+            QWidget* widget = find(form, name);
+            QVERIFY2(widget != nullptr, qPrintable(name));
+            const QString parentName = *row.parent ? QString::fromUtf8(row.parent) : QStringLiteral("client");
+            QCOMPARE(widget->parentWidget()->objectName(), parentName);
+            QCOMPARE(widget->geometry(), QRect(row.place.left / 15, row.place.top / 15, row.place.width / 15,
+                                               row.place.height / 15));
+            QCOMPARE(widget->toolTip(), QString::fromUtf8(row.tooltip));
+        }
+    }
+
+    void membersAreTheNamedWidgets() {
+        testing::FormFixture fixture;
+        frmDravelin& form = *fixture.form;
+        QCOMPARE(form.fraUp->objectName(), QStringLiteral("fraUp"));
+        QCOMPARE(form.cmdFileBoxUp[0]->objectName(), QStringLiteral("cmdFileBoxUp_0"));
+        QCOMPARE(form.chkFileBoxUp[4]->objectName(), QStringLiteral("chkFileBoxUp_4"));
+        QCOMPARE(form.Label2[1]->objectName(), QStringLiteral("Label2_1"));
+        QCOMPARE(form.lblOpdracht[1]->objectName(), QStringLiteral("lblOpdracht_1"));
+        QCOMPARE(form.lblPathDown->objectName(), QStringLiteral("lblPathDown"));
+        QCOMPARE(form.dirDown->objectName(), QStringLiteral("dirDown"));
+        QCOMPARE(form.lstFindAllMaps->objectName(), QStringLiteral("lstFindAllMaps"));
+        QCOMPARE(form.cmdExcludeDirs->objectName(), QStringLiteral("cmdExcludeDirs"));
+        QCOMPARE(form.mnuCopyUpIndexItem[2]->objectName(), QStringLiteral("mnuCopyUpIndexItem_2"));
+        QCOMPARE(form.mnuPlakIndexItem[1]->objectName(), QStringLiteral("mnuPlakIndexItem_1"));
+    }
+
+    void captions_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("Sations up") << "Label2_0"
+                                    << "Sations";
+        QTest::newRow("Pad up has a leading blank") << "Label3_0"
+                                                    << " Pad";
+        QTest::newRow("Zoek") << "Label5"
+                              << "Zoek";
+        QTest::newRow("search button") << "cmdZoekUp"
+                                       << "Start zoeken";
+        QTest::newRow("archive") << "cmdFileBoxUp_0"
+                                 << "Archive";
+        QTest::newRow("read only") << "cmdFileBoxUp_3"
+                                   << "Read only";
+        QTest::newRow("system") << "cmdFileBoxUp_4"
+                                << "System";
+        QTest::newRow("select all") << "cmdSelectAllUp"
+                                    << "Selecteer alle files";
+        QTest::newRow("clear all") << "cmdUnSelectAllUp"
+                                   << "Reset selectielijst";
+        QTest::newRow("new folder") << "cmdMapNew"
+                                    << "Nieuwe map aanmaken";
+        QTest::newRow("clear marks") << "cmdPlakWisSelected"
+                                     << "Wis de geslecteerde mappen";
+        QTest::newRow("twenty blanks before Plak onder")
+            << "lblPlakOnder" << QString(20, QLatin1Char(' ')) + QStringLiteral("Plak onder");
+        QTest::newRow("files copied") << "Label16" << QString::fromUtf8("Files gekopiëerd");
+        QTest::newRow("bytes") << "Label18"
+                               << "Bytes:Maximaal";
+        QTest::newRow("exclude, two blanks after the parenthesis")
+            << "cmdExcludeDirs"
+            << QString::fromUtf8("Mappen en submappen (  Mappen op de lijst uitsluiten om te kopiëren )");
+        QTest::newRow("End") << "cmdPlakEnd"
+                             << "End";
+    }
+    void captions() {
+        QFETCH(QString, name);
+        QFETCH(QString, caption);
+        testing::FormFixture fixture;
+        QWidget* widget = find(*fixture.form, name);
+        QVERIFY2(widget != nullptr, qPrintable(name));
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            QCOMPARE(label->text(), caption);
+        else
+            QCOMPARE(qobject_cast<QAbstractButton*>(widget)->text(), caption);
+    }
+
+    void toolTipsWithTheirBlanks() {
+        testing::FormFixture fixture;
+        frmDravelin& form = *fixture.form;
+        QCOMPARE(form.dirUp->toolTip(),
+                 QStringLiteral("Linkermuisknop: Bladeren in directorielijst  *** "
+                                "Rechtermuisknop: Selecteer map en laad filenamenlijst."));
+        QCOMPARE(form.dirDown->toolTip(), form.dirUp->toolTip());
+        QVERIFY(form.lstFindAllMaps->toolTip().contains(QStringLiteral("zien!   Rechtermuisknop:")));
+        QCOMPARE(form.txtExtensieUp->toolTip(),
+                 QStringLiteral("Dit is om de files van de directorie boven op te zoeken ( gefilterd )."));
+        QCOMPARE(form.chkFileBoxUp[2]->toolTip(), form.txtExtensieUp->toolTip());
+    }
+
+    void panelsHiddenAtStart() {
+        testing::FormFixture fixture;
+        frmDravelin& form = *fixture.form;
+        QVERIFY(form.fraPlak->isHidden());
+        QVERIFY(!form.fraPlak->isEnabled());
+        QVERIFY(form.fraMapsAndSubMaps->isHidden());
+        QVERIFY(form.fraUp->isVisible());
+        QVERIFY(form.fraDown->isVisible());
+    }
+
+    void controlKinds() {
+        testing::FormFixture fixture;
+        frmDravelin& form = *fixture.form;
+        QCOMPARE(form.txtExtensieUp->maxLength(), 255);
+        QCOMPARE(form.txtBronPad->maxLength(), 255);
+        QVERIFY(form.txtPlakStatus->isReadOnly());
+        QVERIFY(form.txtPlakSelectedMap->isReadOnly());
+        QCOMPARE(form.pgbPlakDirs->maximum(), 100);
+        QCOMPARE(form.pgbPlakFiles->minimum(), 0);
+        QVERIFY(form.lstFindAllMaps->isSortingEnabled());
+        QCOMPARE(form.lstFindAllMaps->selectionMode(), QAbstractItemView::MultiSelection);
+        for (QTreeWidget* view : {form.lvwFilesUp, form.lvwFilesDown}) {
+            QCOMPARE(view->columnCount(), 3);
+            QCOMPARE(view->headerItem()->text(0), QStringLiteral("Filenaam"));
+            QCOMPARE(view->headerItem()->text(1), QStringLiteral("Bytes"));
+            QCOMPARE(view->headerItem()->text(2), QStringLiteral("Datum en tijd"));
+        }
+        for (QCheckBox* box : form.chkFileBoxUp)
+            QCOMPARE(box->checkState(), Qt::Unchecked);
+    }
+
+    void menusInOrder() {
+        testing::FormFixture fixture;
+        frmDravelin& form = *fixture.form;
+        const QList<QAction*> bar = form.menuBar()->actions();
+        QCOMPARE(bar.size(), 4);
+        QCOMPARE(bar[0], form.mnuMenuItem->menuAction());
+        QCOMPARE(bar[1], form.mnuCopyItem->menuAction());
+        QCOMPARE(bar[2], form.mnuPlakItem->menuAction());
+        QCOMPARE(bar[3], form.mnuHelpItem);
+        QCOMPARE(form.mnuMenuItem->title(), QStringLiteral("Menu"));
+        QCOMPARE(form.mnuCopyItem->title(), QString::fromUtf8("Kopiëer"));
+        QCOMPARE(form.mnuPlakItem->title(), QStringLiteral("Plakken"));
+        QCOMPARE(form.mnuHelpItem->text(), QStringLiteral("Help"));
+        QCOMPARE(form.mnuMenuItem->actions(), QList<QAction*>{form.mnuExitItem});
+        QCOMPARE(form.mnuExitItem->text(), QStringLiteral("Exit"));
+        QCOMPARE(form.mnuCopyItem->actions().size(), 3);
+        QCOMPARE(form.mnuCopyUpIndexItem[1]->text(), QString::fromUtf8("Kopiëer boven de map."));
+        QCOMPARE(form.mnuCopyUpIndexItem[2]->text(),
+                 QString::fromUtf8("Kopiëer boven de map en alle submappen."));
+        QCOMPARE(form.mnuCopyUpIndexItem[3]->text(),
+                 QString::fromUtf8("Kopiëer boven alle geselecteerde files."));
+        QCOMPARE(form.mnuPlakItem->actions().size(), 2);
+        QCOMPARE(form.mnuPlakIndexItem[1]->text(),
+                 QStringLiteral("Plak al het geselecteerde en schrijf eventuele oude files over."));
+        QCOMPARE(form.mnuPlakIndexItem[2]->text(),
+                 QStringLiteral(
+                     "Plak al het geselecteerde als nodig is en schrijf indien nodig oude files over."));
+    }
+
+    void windowProperties() {
+        testing::FormFixture fixture;
+        frmDravelin& form = *fixture.form;
+        QCOMPARE(form.windowTitle(), QStringLiteral("Dravelin"));
+        const Qt::WindowFlags flags = form.windowFlags();
+        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+        QVERIFY(!flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowSystemMenuHint));
+        QCOMPARE(form.palette().color(QPalette::Window), QColor(64, 0, 0));
+        // The frames keep the grey of the toolkit.
+        QVERIFY(form.fraUp->palette().color(QPalette::Window) != QColor(64, 0, 0));
+        QCOMPARE(form.lblPathUp->palette().color(QPalette::Window), QColor(224, 224, 224));
+        QCOMPARE(form.Label3[1]->palette().color(QPalette::Window), QColor(224, 224, 224));
+        QVERIFY(form.lblPathDown->font().bold());
+        QVERIFY(form.Label2[0]->font().bold());
+        QVERIFY(form.Label7->font().italic());
+        QCOMPARE(form.Label10->frameShape(), QFrame::NoFrame);
+        QCOMPARE(form.Label11->frameShape(), QFrame::Box);
+        QCOMPARE(form.lblDiskSpaceFreeUp->frameShape(), QFrame::Box);
+    }
+
+    // Every fixed caption must fit in its box at the chosen fonts: nothing is cut off on the screen.
+    void captionsFitTheirBoxes() {
+        testing::FormFixture fixture;
+        for (const layout::Control& row : layout::controls()) {
+            if (!*row.caption || row.kind == layout::Kind::FileListView)
+                continue;
+            QWidget* widget = find(*fixture.form, layout::objectName(row.name, row.index));
+            const QString caption = QString::fromUtf8(row.caption);
+            const QFontMetrics metrics(widget->font());
+            const int lines = qobject_cast<QLabel*>(widget) && row.place.height >= 600 ? 2 : 1;
+            const int room = lines * (widget->width() - 4);
+            QVERIFY2(metrics.horizontalAdvance(caption.trimmed()) <= room, qPrintable(caption));
+            QVERIFY2(metrics.height() <= widget->height() - 2, qPrintable(caption));
+        }
+    }
+};
+
+QTEST_MAIN(TestWindowLayout)
+#include "tst_window_layout.moc"
