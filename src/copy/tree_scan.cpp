@@ -19,15 +19,14 @@ bool climbToNextFolder(host::FolderCursor& cursor, const QString& startFolder) {
             return false;
         const QString folderJustLeft = cursor.list(-1);
         cursor.setPath(cursor.list(-2));
-        const int count = cursor.listCount();
-        if (count == 1) // the folder just left was the parent's only subfolder
-            continue;
+        // Found by its text without a search, so even a parent's only subfolder is looked up: a folder
+        // that is gone must not pass for the one just left.
         const int at = cursor.indexOf(folderJustLeft);
         // Moved or deleted while the walk was below it: the walk cannot know where to go on, and a
         // partial list would let the copy miss folders without a word.
         if (at < 0)
             throw host::HostError(host::errors::PathNotFound, folderJustLeft);
-        if (at == count - 1)
+        if (at == cursor.listCount() - 1)
             continue;
         cursor.setPath(cursor.list(at + 1));
         return true;

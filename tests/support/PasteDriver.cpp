@@ -131,6 +131,8 @@ void PasteDriver::onPump() {
         if (!endClicked_) {
             endClicked_ = true;
             closingStatus = now.status;
+            if (whenFinished)
+                whenFinished();
             clickButton(fixture_.form->cmdPlakEnd);
         }
         break;

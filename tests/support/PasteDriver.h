@@ -47,6 +47,8 @@ public:
     std::function<void()> whenReady;
     // Runs at every pump while the copy runs.
     std::function<void()> whileRunning;
+    // Runs once when the run has finished, before End is clicked.
+    std::function<void()> whenFinished;
 
     // Picks the "Plakken" entry 1 or 2 and returns when the command returns: after End, or at once
     // when the request is refused.

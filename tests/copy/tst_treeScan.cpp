@@ -1,0 +1,285 @@
+#include "CopyTestSupport.h"
+#include "host/qt/Controls.h"
+#include "main/modDravelin.h"
+#include "support/Fixture.h"
+#include "support/PasteDriver.h"
+
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <algorithm>
+
+using namespace testing;
+
+namespace {
+
+QStringList listTexts(const QListWidget& list) {
+    QStringList texts;
+    for (int i = 0; i < list.count(); ++i)
+        texts.append(list.item(i)->text());
+    return texts;
+}
+
+QList<int> selectedRows(const QListWidget& list) {
+    QList<int> rows;
+    for (int i = 0; i < list.count(); ++i)
+        if (list.item(i)->isSelected())
+            rows.append(i);
+    return rows;
+}
+
+// What the sorted list box holds after adding the texts one by one, in a shuffled order.
+QStringList addedOneByOne(QStringList texts) {
+    std::shuffle(texts.begin(), texts.end(), *QRandomGenerator::global());
+    host::ListBox list;
+    list.setSortingEnabled(true);
+    for (const QString& text : texts)
+        list.addItem(text);
+    return listTexts(list);
+}
+
+void makeFolders(FormFixture& fixture, const QString& start, const QStringList& below) {
+    createFolder(fixture.drives.native(start));
+    for (const QString& folder : below)
+        createFolder(fixture.drives.native(start + QLatin1Char('\\') + folder));
+}
+
+void pressOn(QListWidget& list, int row, Qt::MouseButton button) {
+    QTest::mouseClick(list.viewport(), button, {}, list.visualItemRect(list.item(row)).center());
+}
+
+// Leaves a folder out of its parent's listing from the second reading on, as if it had been moved
+// away while the walk was below it.
+class VanishingFolderFs : public host::ScriptedFileSystem {
+public:
+    using ScriptedFileSystem::ScriptedFileSystem;
+    QString parent;
+    QString vanishing;
+    int readings = 0;
+    QStringList subfolderNames(const QString& folder) override {
+        QStringList names = ScriptedFileSystem::subfolderNames(folder);
+        if (folder == parent && ++readings > 1)
+            names.removeAll(vanishing);
+        return names;
+    }
+};
+
+} // namespace
+
+class TestTreeScan : public QObject {
+    Q_OBJECT
+private slots:
+    void listsEveryFolderOnceSorted_data() {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QStringList>("below");
+        QTest::newRow("no subfolders") << "c:\\src" << QStringList{};
+        QTest::newRow("chain of single subfolders")
+            << "c:\\src" << QStringList{"a", "a\\b", "a\\b\\c", "a\\b\\c\\d", "a\\b\\c\\d\\e"};
+        QTest::newRow("several levels")
+            << "c:\\src"
+            << QStringList{"a", "a\\x", "a\\y", "a\\y\\z", "a\\y\\z2", "b", "c", "c\\q", "c\\q\\r", "c\\s"};
+        QTest::newRow("case, blanks and punctuation")
+            << "c:\\src" << QStringList{"A", "a b", "a-b",  "a",  "a\\b", "B", "b", "\u00e9t\u00e9",
+                                        "Z", "z",   "z\\Z", "_x", "1"};
+        QTest::newRow("drive root") << "e:\\" << QStringList{"one", "one\\two", "three"};
+        QTest::newRow("deep and wide")
+            << "c:\\src"
+            << QStringList{"p", "p\\q", "p\\q\\r", "p\\s", "t", "t\\u", "t\\u\\v", "t\\u\\v\\w", "t\\x", "y"};
+    }
+    void listsEveryFolderOnceSorted() {
+        QFETCH(QString, start);
+        QFETCH(QStringList, below);
+        FormFixture fixture;
+        makeFolders(fixture, start, below);
+        fixture.form->BronDirectorie = start;
+        const int pumpsBefore = fixture.toolkit.pumps;
+
+        modDravelin::FindAllMapsSub();
+
+        QStringList expected{start};
+        for (const QString& folder : below)
+            expected.append(start.endsWith(QLatin1Char('\\')) ? start + folder
+                                                              : start + QLatin1Char('\\') + folder);
+        const QStringList listed = listTexts(*fixture.form->lstFindAllMaps);
+        QCOMPARE(listed.size(), expected.size());
+        QCOMPARE(QSet<QString>(listed.begin(), listed.end()),
+                 QSet<QString>(expected.begin(), expected.end()));
+        QCOMPARE(listed.first(), start);
+        for (int i = 1; i < listed.size(); ++i) {
+            const QString parent = listed[i].left(listed[i].lastIndexOf(QLatin1Char('\\')));
+            const QString parentText =
+                parent.endsWith(QLatin1Char(':')) ? parent + QLatin1Char('\\') : parent;
+            QVERIFY2(listed.indexOf(parentText) < i, qPrintable(listed[i]));
+        }
+        // The same order as the sorted list box gives when the folders are added one at a time.
+        QCOMPARE(listed, addedOneByOne(expected));
+        QCOMPARE(fixture.toolkit.pumps, pumpsBefore);
+    }
+
+    void newScanDropsEntriesAndMarks() {
+        FormFixture fixture;
+        makeFolders(fixture, QStringLiteral("c:\\one"), {QStringLiteral("x"), QStringLiteral("y")});
+        makeFolders(fixture, QStringLiteral("c:\\two"), {QStringLiteral("z")});
+        fixture.form->BronDirectorie = QStringLiteral("c:\\one");
+        modDravelin::FindAllMapsSub();
+        fixture.form->lstFindAllMaps->item(1)->setSelected(true);
+        fixture.form->BronDirectorie = QStringLiteral("c:\\two");
+        modDravelin::FindAllMapsSub();
+        QCOMPARE(listTexts(*fixture.form->lstFindAllMaps), (QStringList{"c:\\two", "c:\\two\\z"}));
+        QVERIFY(selectedRows(*fixture.form->lstFindAllMaps).isEmpty());
+    }
+
+    // The file system leaves out a link that leads back to a folder the walk is inside, so the scan
+    // ends; such a link is not listed.
+    void linkLoopEnds() {
+        FormFixture fixture;
+        makeFolders(fixture, QStringLiteral("c:\\src"), {QStringLiteral("a"), QStringLiteral("a\\b")});
+        QVERIFY(QFile::link(fixture.drives.native(QStringLiteral("c:\\src")),
+                            fixture.drives.native(QStringLiteral("c:\\src\\a\\b\\toStart"))));
+        QVERIFY(QFile::link(fixture.drives.native(QStringLiteral("c:\\src\\a")),
+                            fixture.drives.native(QStringLiteral("c:\\src\\a\\toParent"))));
+        fixture.form->BronDirectorie = QStringLiteral("c:\\src");
+        modDravelin::FindAllMapsSub();
+        QCOMPARE(listTexts(*fixture.form->lstFindAllMaps),
+                 (QStringList{"c:\\src", "c:\\src\\a", "c:\\src\\a\\b"}));
+    }
+
+    void unreadableFolderEndsTheScanWithItsError() {
+        FormFixture fixture;
+        makeFolders(fixture, QStringLiteral("c:\\src"), {QStringLiteral("a"), QStringLiteral("a\\x")});
+        fixture.drives.fs.failingFolders.insert(QStringLiteral("c:\\src\\a\\x"),
+                                                host::errors::PermissionDenied);
+        fixture.form->BronDirectorie = QStringLiteral("c:\\src");
+        try {
+            modDravelin::FindAllMapsSub();
+            QFAIL("the scan went on past a folder it could not read");
+        } catch (const host::HostError& error) {
+            QCOMPARE(error.number(), host::errors::PermissionDenied);
+        }
+    }
+
+    void folderJustLeftNotFoundEndsTheScan_data() {
+        QTest::addColumn<QStringList>("siblings");
+        QTest::newRow("one sibling left") << QStringList{"b"};
+        QTest::newRow("two siblings left") << QStringList{"b", "c"};
+    }
+    void folderJustLeftNotFoundEndsTheScan() {
+        QFETCH(QStringList, siblings);
+        WindowOn<VanishingFolderFs> window;
+        createFolder(window.native(QStringLiteral("c:\\src\\a\\deep")));
+        for (const QString& sibling : siblings)
+            createFolder(window.native(QStringLiteral("c:\\src\\") + sibling + QStringLiteral("\\below")));
+        window.fs.parent = QStringLiteral("c:\\src");
+        window.fs.vanishing = QStringLiteral("a");
+        window.form->BronDirectorie = QStringLiteral("c:\\src");
+        try {
+            modDravelin::FindAllMapsSub();
+            QFAIL("the scan went on without knowing where it was");
+        } catch (const host::HostError& error) {
+            QCOMPARE(error.number(), host::errors::PathNotFound);
+        }
+    }
+
+    void excludeButtonShowsAndHidesTheFrame() {
+        FormFixture fixture;
+        frmDravelin& form = *fixture.form;
+        QVERIFY(!form.fraMapsAndSubMaps->isVisible());
+        form.lstFindAllMaps->addItems({QStringLiteral("c:\\a"), QStringLiteral("c:\\a\\b")});
+        form.cmdExcludeDirs_Click();
+        QVERIFY(form.fraMapsAndSubMaps->isVisible());
+        form.lstFindAllMaps->item(1)->setSelected(true);
+        form.cmdExcludeDirs_Click();
+        QVERIFY(!form.fraMapsAndSubMaps->isVisible());
+        QCOMPARE(selectedRows(*form.lstFindAllMaps), QList<int>{1});
+        form.cmdExcludeDirs_Click();
+        QVERIFY(form.fraMapsAndSubMaps->isVisible());
+    }
+
+    void leftClickTogglesAndShowsTheText() {
+        FormFixture fixture;
+        frmDravelin& form = *fixture.form;
+        form.lstFindAllMaps->addItems({QStringLiteral("c:\\data"), QStringLiteral("c:\\data\\proj")});
+        form.cmdExcludeDirs_Click();
+        pressOn(*form.lstFindAllMaps, 1, Qt::LeftButton);
+        QCOMPARE(form.txtPlakSelectedMap->toPlainText(), QStringLiteral("c:\\data\\proj"));
+        QCOMPARE(selectedRows(*form.lstFindAllMaps), QList<int>{1});
+        pressOn(*form.lstFindAllMaps, 1, Qt::LeftButton);
+        QVERIFY(selectedRows(*form.lstFindAllMaps).isEmpty());
+    }
+
+    // Only the text counts: the focused folder, all below it, and any folder whose path merely
+    // begins the same; an entry that differs in case is not taken, and nothing is unselected.
+    void rightPressSelectsByPrefix_data() {
+        QTest::addColumn<QString>("focused");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("a folder") << "c:\\data\\proj"
+                                  << QStringList{"c:\\data\\other", "c:\\data\\proj", "c:\\data\\proj\\x",
+                                                 "c:\\data\\project2"};
+        QTest::newRow("the start folder") << "c:\\data"
+                                          << QStringList{"c:\\data", "c:\\data\\other", "c:\\data\\proj",
+                                                         "c:\\data\\proj\\x", "c:\\data\\project2"};
+    }
+    void rightPressSelectsByPrefix() {
+        QFETCH(QString, focused);
+        QFETCH(QStringList, expected);
+        FormFixture fixture;
+        frmDravelin& form = *fixture.form;
+        form.lstFindAllMaps->addItems(
+            {QStringLiteral("c:\\data"), QStringLiteral("c:\\data\\proj"),
+             QStringLiteral("c:\\data\\proj\\x"), QStringLiteral("c:\\data\\project2"),
+             QStringLiteral("c:\\Data\\proj\\y"), QStringLiteral("c:\\data\\other")});
+        form.cmdExcludeDirs_Click();
+        const auto other = listTexts(*form.lstFindAllMaps).indexOf(QStringLiteral("c:\\data\\other"));
+        pressOn(*form.lstFindAllMaps, static_cast<int>(other), Qt::LeftButton); // marked before; stays marked
+        form.txtPlakSelectedMap->setPlainText(QStringLiteral("unchanged"));
+        const int row = static_cast<int>(listTexts(*form.lstFindAllMaps).indexOf(focused));
+        form.lstFindAllMaps->setCurrentRow(row, QItemSelectionModel::NoUpdate);
+
+        pressOn(*form.lstFindAllMaps, row, Qt::RightButton);
+
+        QStringList selected;
+        for (int i : selectedRows(*form.lstFindAllMaps))
+            selected.append(form.lstFindAllMaps->item(i)->text());
+        selected.sort();
+        expected.sort();
+        QCOMPARE(selected, expected);
+        QCOMPARE(form.txtPlakSelectedMap->toPlainText(), QStringLiteral("unchanged"));
+    }
+
+    void pressesOnEmptyOrBlankEntriesDoNothing() {
+        FormFixture fixture;
+        frmDravelin& form = *fixture.form;
+        form.txtPlakSelectedMap->setPlainText(QStringLiteral("unchanged"));
+        form.lstFindAllMaps_MouseDown(1, 0, 0, 0);
+        form.lstFindAllMaps_MouseDown(2, 0, 0, 0);
+        form.cmdPlakWisSelected_Click();
+        QCOMPARE(form.txtPlakSelectedMap->toPlainText(), QStringLiteral("unchanged"));
+
+        form.lstFindAllMaps->addItems({QString(), QStringLiteral("c:\\a")});
+        form.lstFindAllMaps->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+        form.lstFindAllMaps_MouseDown(2, 0, 0, 0);
+        QVERIFY(selectedRows(*form.lstFindAllMaps).isEmpty());
+        form.lstFindAllMaps_MouseDown(4, 0, 0, 0);
+        QVERIFY(selectedRows(*form.lstFindAllMaps).isEmpty());
+        QCOMPARE(form.txtPlakSelectedMap->toPlainText(), QStringLiteral("unchanged"));
+    }
+
+    void clearButtonUnselectsEverything() {
+        FormFixture fixture;
+        frmDravelin& form = *fixture.form;
+        form.lstFindAllMaps->addItems(
+            {QStringLiteral("c:\\a"), QStringLiteral("c:\\a\\b"), QStringLiteral("c:\\c")});
+        form.lstFindAllMaps->item(0)->setSelected(true);
+        form.lstFindAllMaps->item(2)->setSelected(true);
+        form.cmdExcludeDirs_Click();
+        clickButton(form.cmdPlakWisSelected);
+        QVERIFY(selectedRows(*form.lstFindAllMaps).isEmpty());
+        QCOMPARE(form.lstFindAllMaps->count(), 3);
+    }
+};
+
+QTEST_MAIN(TestTreeScan)
+#include "tst_treeScan.moc"
