@@ -52,7 +52,9 @@ void frmDravelin::Form_Activate() {
     DriveDown = lowerStart; // keeps the letter only
     LastPathDown = lowerStart;
     try {
-        ChangeDriveDownSub();
+        // With no drive to show at all the lower pane stays empty like the upper one, without a second word.
+        if (!lowerStart.isEmpty())
+            ChangeDriveDownSub();
     } catch (const std::exception&) {
         toolkit_.messageBox(panes::stationMessage(DriveDown.text() + QStringLiteral(":\\")),
                             host::MessageIcon::None, messageTitle());

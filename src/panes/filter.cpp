@@ -1,8 +1,76 @@
+#include "host/qt/DirListBox.h"
 #include "main/frmDravelin.h"
+#include "main/messages.h"
 
-void frmDravelin::cmdZoekUp_Click() {}
-void frmDravelin::cmdFileBoxUp_Click(int) {}
-void frmDravelin::chkFileBoxUp_Click(int) {}
-void frmDravelin::cmdSelectAllUp_Click() {}
-void frmDravelin::cmdUnSelectAllUp_Click() {}
-void frmDravelin::FilterFilesUpSub() {}
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+// The search: refuses a pattern with a forbidden character, otherwise makes the highlighted folder the
+// source and lists its files that match the pattern and the five attribute switches.
+void frmDravelin::cmdZoekUp_Click() {
+    const QString s = txtExtensieUp->text();
+    for (const QChar c : s) {
+        if (ForbiddenChars.contains(c, Qt::CaseInsensitive)) {
+            const QString lb = LineBreak;
+            toolkit_.messageBox(QStringLiteral("Er is een verboden caracter aanwezig") + lb +
+                                    QStringLiteral("Teken: ") + c + lb + lb + lb +
+                                    QStringLiteral("Verboden caracters zijn:") + lb + ForbiddenChars,
+                                host::MessageIcon::None, messageTitle());
+            return;
+        }
+    }
+    try {
+        FilterFilesUpSub();
+        FillFilesUpSub();
+    } catch (const std::exception&) {
+        // The folder cannot be read (gone, drive not ready): as with the right button, a beep.
+        toolkit_.beep();
+    }
+}
+
+void frmDravelin::FilterFilesUpSub() {
+    const QString p = dirUp->list(dirUp->listIndex());
+    BronDirectorie = p;
+    filUp.setPath(p);
+    using host::FileAttribute;
+    constexpr FileAttribute byIndex[] = {FileAttribute::Archive, FileAttribute::Hidden, FileAttribute::Normal,
+                                         FileAttribute::ReadOnly, FileAttribute::System};
+    // A grey box counts as on.
+    for (int i = 0; i < 5; ++i)
+        filUp.setSwitch(byIndex[i], chkFileBoxUp[i]->checkState() != Qt::Unchecked);
+    filUp.setPattern(txtExtensieUp->text());
+    filUp.refresh();
+    lblPathUp->setText(pathLabelText(p));
+}
+
+void frmDravelin::cmdFileBoxUp_Click(int Index) {
+    if (Loading)
+        return;
+    QCheckBox* box = chkFileBoxUp[Index];
+    box->setCheckState(box->checkState() != Qt::Unchecked ? Qt::Unchecked : Qt::Checked);
+}
+
+void frmDravelin::chkFileBoxUp_Click(int) {
+    // The box toggles itself; its state counts only at the next search.
+}
+
+// Checks every row, letting the window handle its events after each one.
+void frmDravelin::cmdSelectAllUp_Click() {
+    const int n = lvwFilesUp->topLevelItemCount();
+    for (int k = 0; k < n; ++k) {
+        // A command handled in the pump may have refilled the list with fewer rows: stop at its end.
+        QTreeWidgetItem* row = lvwFilesUp->topLevelItem(k);
+        if (row == nullptr)
+            break;
+        row->setCheckState(0, Qt::Checked);
+        toolkit_.pumpEvents();
+    }
+}
+
+void frmDravelin::cmdUnSelectAllUp_Click() {
+    const int n = lvwFilesUp->topLevelItemCount();
+    for (int k = 0; k < n; ++k)
+        lvwFilesUp->topLevelItem(k)->setCheckState(0, Qt::Unchecked);
+}

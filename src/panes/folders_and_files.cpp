@@ -1,8 +1,124 @@
+#include "host/qt/Controls.h"
+#include "host/qt/DirListBox.h"
 #include "main/frmDravelin.h"
+#include "main/modDravelin.h"
+#include "panes/texts.h"
 
-void frmDravelin::dirUp_MouseDown(int, int, int, int) {}
-void frmDravelin::dirDown_MouseDown(int, int, int, int) {}
-void frmDravelin::lblPathDown_Click() {}
-void frmDravelin::cmdMapNew_Click() {}
-void frmDravelin::FillFilesUpSub() {}
-void frmDravelin::FillFilesDownSub() {}
+#include <QLabel>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int leftButton = 1;
+constexpr int rightButton = 2;
+
+// Replaces the view's rows by one row per file of the source: name, length in bytes, date and time.
+// A file read fails the fill at its row; the rows before it stay.
+void fillFileRows(QTreeWidget& view, host::FileSource& source, host::FileSystem& fileSystem,
+                  bool withCheckBoxes) {
+    frmDravelin& form = frmDravelin::instance();
+    form.PathWithBackslash = source.path();
+    modDravelin::MakePathWithBackslashSub();
+    const QString folder = form.PathWithBackslash;
+
+    view.clear();
+    const int count = source.listCount();
+    for (int k = 0; k < count; ++k) {
+        const QString name = source.list(k);
+        auto* row = new QTreeWidgetItem(&view, QStringList{name});
+        if (withCheckBoxes) {
+            row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+            row->setCheckState(0, Qt::Unchecked);
+        }
+        const QString full = folder + name;
+        row->setText(1, QString::number(fileSystem.fileLength(full)));
+        row->setText(2, panes::fileTimeText(fileSystem.fileTime(full)));
+    }
+}
+
+// The lower file source's settings: every attribute, every name.
+void applyLowerSwitches(host::FileSource& source) {
+    using host::FileAttribute;
+    source.setSwitch(FileAttribute::Archive, true);
+    source.setSwitch(FileAttribute::Hidden, true);
+    source.setSwitch(FileAttribute::Normal, true);
+    source.setPattern(QStringLiteral("*.*"));
+    source.setSwitch(FileAttribute::ReadOnly, true);
+    source.setSwitch(FileAttribute::System, true);
+}
+
+} // namespace
+
+// The right button chooses the folder highlighted in dirUp as the source and lists its files.
+void frmDravelin::dirUp_MouseDown(int Button, int, int, int) {
+    if (Button == leftButton)
+        return; // browsing is the folder list's own
+    try {
+        if (Button != rightButton)
+            return;
+        const QString p = dirUp->list(dirUp->listIndex());
+        BronDirectorie = p;
+        filUp.setPath(p);
+        // Every attribute: the check boxes of the filter act only through the search.
+        for (const host::FileAttribute attribute :
+             {host::FileAttribute::Archive, host::FileAttribute::Hidden, host::FileAttribute::Normal,
+              host::FileAttribute::ReadOnly, host::FileAttribute::System})
+            filUp.setSwitch(attribute, true);
+        filUp.setPattern(txtExtensieUp->text());
+        filUp.refresh();
+        lblPathUp->setText(pathLabelText(p));
+        FillFilesUpSub();
+    } catch (const std::exception&) {
+        toolkit_.beep();
+    }
+}
+
+// The right button chooses the folder highlighted in dirDown as the target and lists its files.
+void frmDravelin::dirDown_MouseDown(int Button, int, int, int) {
+    if (Button == leftButton)
+        return;
+    try {
+        if (Button != rightButton)
+            return;
+        const QString p = dirDown->list(dirDown->listIndex());
+        DoelDirectorie = p;
+        filDown.setPath(p);
+        applyLowerSwitches(filDown);
+        lblPathDown->setText(pathLabelText(p));
+        FillFilesDownSub();
+    } catch (const std::exception&) {
+        toolkit_.beep();
+    }
+}
+
+// Re-reads the target folder into the lower file source; the list view shows it at its next fill.
+void frmDravelin::lblPathDown_Click() {
+    if (DoelDirectorie.isEmpty())
+        return;
+    toolkit_.beep();
+    applyLowerSwitches(filDown);
+    try {
+        filDown.listCount(); // the reading itself
+    } catch (const std::exception&) {
+        // A target folder that has gone: the beep above is all the user hears of it.
+    }
+}
+
+void frmDravelin::cmdMapNew_Click() {
+    try {
+        comdialNewMap.InitDir = DoelDirectorie.isEmpty() ? QStringLiteral("C:\\") : DoelDirectorie;
+        comdialNewMap.ShowOpen();
+    } catch (const std::exception&) {
+        // Neither the dialog's answer nor its failure matters: the folder list shows new folders when next
+        // read.
+    }
+}
+
+void frmDravelin::FillFilesUpSub() {
+    fillFileRows(*lvwFilesUp, filUp, fileSystem_, true);
+}
+
+void frmDravelin::FillFilesDownSub() {
+    fillFileRows(*lvwFilesDown, filDown, fileSystem_, false);
+}

@@ -1,0 +1,177 @@
+#include "host/qt/DirListBox.h"
+#include "panes/drive_steps.h"
+#include "panes/texts.h"
+#include "support/Fixture.h"
+#include "support/PaneDriver.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+
+using namespace testing;
+
+namespace {
+
+// The controls of one pane, so that each case runs in both.
+struct Pane {
+    QListWidget* drives;
+    host::DirListBox* folders;
+    QLabel* total;
+    QLabel* free;
+};
+
+Pane pane(frmDravelin& form, bool upper) {
+    if (upper)
+        return {form.lstDrivesUp, form.dirUp, form.lblDiskSpaceTotalUp, form.lblDiskSpaceFreeUp};
+    return {form.lstDrivesDown, form.dirDown, form.lblDiskSpaceTotalDown, form.lblDiskSpaceFreeDown};
+}
+
+void addPanes() {
+    QTest::addColumn<bool>("upper");
+    QTest::newRow("upper pane") << true;
+    QTest::newRow("lower pane") << false;
+}
+
+} // namespace
+
+class TestDrives : public QObject {
+    Q_OBJECT
+private slots:
+    void clickOtherDrive_data() { addPanes(); }
+    void clickOtherDrive() {
+        QFETCH(bool, upper);
+        FormFixture fixture;
+        createFolder(fixture.drives.native(QStringLiteral("e:\\foto")));
+        createFolder(fixture.drives.native(QStringLiteral("c:\\data")));
+        Pane p = pane(*fixture.form, upper);
+        p.folders->setPath(QStringLiteral("c:\\data"));
+
+        clickEntry(p.drives, 2);
+        QCOMPARE(p.folders->path(), QStringLiteral("e:\\"));
+        QCOMPARE(p.folders->list(0), QStringLiteral("e:\\foto"));
+        QCOMPARE(p.drives->currentRow(), 2);
+        const DravelinPrivateState& state = fixture.form->privateState();
+        QCOMPARE(upper ? state.DriveUp.text() : state.DriveDown.text(), QStringLiteral("e"));
+        QCOMPARE(upper ? state.LastPathUp : state.LastPathDown, QStringLiteral("c:\\data"));
+        QCOMPARE(fixture.toolkit.messages.size(), 0);
+        QCOMPARE(fixture.toolkit.beeps, 0);
+        // A drive change moves only the folder list.
+        QCOMPARE(fixture.form->BronDirectorie, QString());
+        QCOMPARE(fixture.form->DoelDirectorie, QString());
+    }
+
+    void clickSameDriveGoesToItsRoot_data() { addPanes(); }
+    void clickSameDriveGoesToItsRoot() {
+        QFETCH(bool, upper);
+        FormFixture fixture;
+        createFolder(fixture.drives.native(QStringLiteral("c:\\data\\sub")));
+        Pane p = pane(*fixture.form, upper);
+        p.folders->setPath(QStringLiteral("c:\\data\\sub"));
+        clickEntry(p.drives, 0);
+        QCOMPARE(p.folders->path(), QStringLiteral("c:\\"));
+        QCOMPARE(p.drives->currentRow(), 0);
+    }
+
+    // An unreachable drive: back to the earlier folder, its drive marked again, the station named, and
+    // the figures of the drive marked again.
+    void unreachableDriveFallsBack_data() { addPanes(); }
+    void unreachableDriveFallsBack() {
+        QFETCH(bool, upper);
+        FormFixture fixture;
+        createFolder(fixture.drives.native(QStringLiteral("d:\\work")));
+        fixture.drives.fs.failingFolders.insert(QStringLiteral("e:\\"), 71);
+        fixture.drives.fs.failingSpaceDrives.insert(QLatin1Char('e'));
+        Pane p = pane(*fixture.form, upper);
+        clickEntry(p.drives, 1);
+        p.folders->setPath(QStringLiteral("d:\\work"));
+
+        clickEntry(p.drives, 2);
+        QCOMPARE(p.folders->path(), QStringLiteral("d:\\work"));
+        QCOMPARE(p.drives->currentRow(), 1);
+        QCOMPARE(fixture.toolkit.messages.size(), 1);
+        QCOMPARE(fixture.toolkit.messages[0].prompt, QStringLiteral("Het station e:\\ is niet beschikbaar!"));
+        QCOMPARE(fixture.toolkit.messages[0].title, QStringLiteral("Zelvarin"));
+        QCOMPARE(fixture.toolkit.messages[0].icon, host::MessageIcon::None);
+        QCOMPARE(fixture.toolkit.beeps, 0);
+        // The figures are drive d's, which can be measured; drive e's could not.
+        QVERIFY(p.total->text() != QStringLiteral("Max ? Kb"));
+        QVERIFY(p.free->text() != QStringLiteral("Free ? Kb"));
+    }
+
+    // When the way back fails as well: one beep, no message, the clicked entry stays marked and the
+    // figures keep their text.
+    void wayBackFailsToo_data() { addPanes(); }
+    void wayBackFailsToo() {
+        QFETCH(bool, upper);
+        FormFixture fixture;
+        createFolder(fixture.drives.native(QStringLiteral("d:\\work")));
+        Pane p = pane(*fixture.form, upper);
+        p.folders->setPath(QStringLiteral("d:\\work"));
+        const QString totalBefore = p.total->text();
+        fixture.drives.fs.failingFolders.insert(QStringLiteral("e:\\"), 71);
+        fixture.drives.fs.failingFolders.insert(QStringLiteral("d:\\work"), 76);
+        fixture.drives.fs.fixedSpace = host::DriveSpace{1024, 1024};
+
+        clickEntry(p.drives, 2);
+        QCOMPARE(fixture.toolkit.beeps, 1);
+        QCOMPARE(fixture.toolkit.messages.size(), 0);
+        QCOMPARE(p.drives->currentRow(), 2);
+        QCOMPARE(p.total->text(), totalBefore);
+    }
+
+    void spaceQueryFailsAfterDriveChange_data() { addPanes(); }
+    void spaceQueryFailsAfterDriveChange() {
+        QFETCH(bool, upper);
+        FormFixture fixture;
+        fixture.drives.fs.failingSpaceDrives.insert(QLatin1Char('e'));
+        Pane p = pane(*fixture.form, upper);
+        Pane other = pane(*fixture.form, !upper);
+        clickEntry(p.drives, 2);
+        QCOMPARE(p.folders->path(), QStringLiteral("e:\\"));
+        QCOMPARE(p.total->text(), QStringLiteral("Max ? Kb"));
+        QCOMPARE(p.free->text(), QStringLiteral("Free ? Kb"));
+        QVERIFY(other.total->text() != QStringLiteral("Max ? Kb"));
+        QCOMPARE(fixture.toolkit.beeps, 0);
+        QCOMPARE(fixture.toolkit.messages.size(), 0);
+    }
+
+    void figuresFollowTheMarkedDrives() {
+        FormFixture fixture;
+        fixture.drives.fs.fixedSpace = host::DriveSpace{3LL << 40, 1536}; // 3 TiB: no 32-bit limit
+        clickEntry(fixture.form->lstDrivesDown, 1);
+        QCOMPARE(fixture.form->lblDiskSpaceTotalUp->text(),
+                 QStringLiteral("Max ") + panes::kilobyteText(3LL << 40) + QStringLiteral(" Kb"));
+        QCOMPARE(fixture.form->lblDiskSpaceFreeDown->text(),
+                 QStringLiteral("Free ") + panes::kilobyteText(1536) + QStringLiteral(" Kb"));
+        QCOMPARE(fixture.form->privateState().DrivePath, fixture.form->drvDown.list(1));
+    }
+
+    // The marking compares first letters in lower case and takes the first match in list order.
+    void marking_data() {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("marked");
+        const QStringList drives{"c: [/]", "D: [/media/usb]", "d: [/mnt/d]", "e: [/mnt/e]"};
+        QTest::newRow("lower-case key") << drives << 4 << "c" << 0;
+        QTest::newRow("capital key, path") << drives << 4 << "C:\\" << 0;
+        QTest::newRow("capital in the entry") << drives << 4 << "d:\\work" << 1;
+        QTest::newRow("first of two with the same letter") << drives << 4 << "D" << 1;
+        QTest::newRow("no match keeps the selection") << drives << 4 << "x" << 3;
+        QTest::newRow("only the counted entries") << drives << 3 << "e" << 3;
+    }
+    void marking() {
+        QFETCH(QStringList, entries);
+        QFETCH(int, count);
+        QFETCH(QString, key);
+        QFETCH(int, marked);
+        QListWidget list;
+        list.addItems(entries);
+        list.setCurrentRow(3);
+        panes::markDriveEntry(list, count, key);
+        QCOMPARE(list.currentRow(), marked);
+    }
+};
+
+QTEST_MAIN(TestDrives)
+#include "tst_drives.moc"

@@ -1,0 +1,293 @@
+#include "host/qt/Controls.h"
+#include "host/qt/DirListBox.h"
+#include "panes/texts.h"
+#include "support/Fixture.h"
+#include "support/PaneDriver.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace testing;
+
+namespace {
+
+struct Pane {
+    host::DirListBox* folders;
+    QLabel* path;
+    QTreeWidget* files;
+};
+
+Pane pane(frmDravelin& form, bool upper) {
+    if (upper)
+        return {form.dirUp, form.lblPathUp, form.lvwFilesUp};
+    return {form.dirDown, form.lblPathDown, form.lvwFilesDown};
+}
+
+QString chosen(const frmDravelin& form, bool upper) {
+    return upper ? form.BronDirectorie : form.DoelDirectorie;
+}
+
+void addPanes() {
+    QTest::addColumn<bool>("upper");
+    QTest::newRow("upper pane") << true;
+    QTest::newRow("lower pane") << false;
+}
+
+// c:\data with a plain file, an empty file and a hidden file.
+void makeData(const TempDrives& drives) {
+    createFile(drives.native(QStringLiteral("c:\\data\\a.txt")), "abc",
+               QDateTime(QDate(2023, 11, 2), QTime(9, 30, 15)));
+    createFile(drives.native(QStringLiteral("c:\\data\\empty.bin")), "");
+    createFile(drives.native(QStringLiteral("c:\\data\\.hidden")), "12345");
+}
+
+} // namespace
+
+class TestFoldersAndFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void rightButtonChoosesHighlightedFolder_data() { addPanes(); }
+    void rightButtonChoosesHighlightedFolder() {
+        QFETCH(bool, upper);
+        FormFixture fixture;
+        makeData(fixture.drives);
+        frmDravelin& form = *fixture.form;
+        Pane p = pane(form, upper);
+        p.folders->refresh();
+        QVERIFY(highlight(p.folders, QStringLiteral("c:\\data")));
+
+        pressOn(p.folders, Qt::RightButton);
+        QCOMPARE(chosen(form, upper), QStringLiteral("c:\\data"));
+        QCOMPARE(p.path->text(), QStringLiteral(" c:\\data"));
+        // Every file, hidden ones too, in the file source's order, with length and time.
+        QCOMPARE(columnTexts(p.files, 0), (QStringList{".hidden", "a.txt", "empty.bin"}));
+        QCOMPARE(columnTexts(p.files, 1), (QStringList{"5", "3", "0"}));
+        QCOMPARE(p.files->topLevelItem(1)->text(2),
+                 panes::fileTimeText(QDateTime(QDate(2023, 11, 2), QTime(9, 30, 15)).toSecsSinceEpoch()));
+        // Only the upper list has check boxes, all clear.
+        for (int row = 0; row < p.files->topLevelItemCount(); ++row) {
+            const QVariant check = p.files->topLevelItem(row)->data(0, Qt::CheckStateRole);
+            QCOMPARE(check.isValid(), upper);
+            if (upper)
+                QCOMPARE(check.value<Qt::CheckState>(), Qt::Unchecked);
+        }
+        QCOMPARE(fixture.toolkit.beeps, 0);
+        // The right press does not move the highlight.
+        QCOMPARE(p.folders->list(p.folders->listIndex()), QStringLiteral("c:\\data"));
+    }
+
+    void otherButtonsChooseNothing_data() {
+        QTest::addColumn<bool>("upper");
+        QTest::addColumn<int>("button");
+        QTest::newRow("upper, left") << true << int(Qt::LeftButton);
+        QTest::newRow("upper, middle") << true << int(Qt::MiddleButton);
+        QTest::newRow("lower, left") << false << int(Qt::LeftButton);
+        QTest::newRow("lower, middle") << false << int(Qt::MiddleButton);
+    }
+    void otherButtonsChooseNothing() {
+        QFETCH(bool, upper);
+        QFETCH(int, button);
+        FormFixture fixture;
+        makeData(fixture.drives);
+        Pane p = pane(*fixture.form, upper);
+        p.folders->refresh();
+        QVERIFY(highlight(p.folders, QStringLiteral("c:\\data")));
+        pressOn(p.folders, Qt::MouseButton(button));
+        QCOMPARE(chosen(*fixture.form, upper), QString());
+        QCOMPARE(p.path->text(), QString());
+        QCOMPARE(p.files->topLevelItemCount(), 0);
+        QCOMPARE(fixture.toolkit.beeps, 0);
+    }
+
+    void noHighlightChoosesCurrentFolder_data() { addPanes(); }
+    void noHighlightChoosesCurrentFolder() {
+        QFETCH(bool, upper);
+        FormFixture fixture;
+        makeData(fixture.drives);
+        Pane p = pane(*fixture.form, upper);
+        p.folders->setPath(QStringLiteral("c:\\data"));
+        p.folders->setCurrentRow(-1);
+        QCOMPARE(p.folders->listIndex(), -1);
+        pressOn(p.folders, Qt::RightButton);
+        QCOMPARE(chosen(*fixture.form, upper), QStringLiteral("c:\\data"));
+        QCOMPARE(p.files->topLevelItemCount(), 3);
+    }
+
+    // A drive root keeps its single backslash, in the label and in the paths of its files.
+    void driveRoot_data() { addPanes(); }
+    void driveRoot() {
+        QFETCH(bool, upper);
+        FormFixture fixture;
+        createFile(fixture.drives.native(QStringLiteral("d:\\root.txt")), "12");
+        Pane p = pane(*fixture.form, upper);
+        p.folders->setPath(QStringLiteral("d:\\"));
+        pressOn(p.folders, Qt::RightButton);
+        QCOMPARE(chosen(*fixture.form, upper), QStringLiteral("d:\\"));
+        QCOMPARE(p.path->text(), QStringLiteral(" d:\\"));
+        QCOMPARE(fixture.form->PathWithBackslash, QStringLiteral("d:\\"));
+        QCOMPARE(columnTexts(p.files, 0), QStringList{"root.txt"});
+        QCOMPARE(columnTexts(p.files, 1), QStringList{"2"});
+        QCOMPARE(fixture.toolkit.beeps, 0);
+    }
+
+    // A file of 2 GiB or more shows its true length.
+    void largeFileLength() {
+        FormFixture fixture;
+        QFile big(fixture.drives.native(QStringLiteral("c:\\big\\huge.iso")));
+        createFile(big.fileName(), "");
+        QVERIFY(big.resize(5'000'000'000)); // sparse: takes no room
+        fixture.form->dirUp->setPath(QStringLiteral("c:\\big"));
+        pressOn(fixture.form->dirUp, Qt::RightButton);
+        QCOMPARE(columnTexts(fixture.form->lvwFilesUp, 1), QStringList{"5000000000"});
+    }
+
+    void folderWithoutMatchingFiles() {
+        FormFixture fixture;
+        makeData(fixture.drives);
+        frmDravelin& form = *fixture.form;
+        form.dirUp->setPath(QStringLiteral("c:\\data"));
+        pressOn(form.dirUp, Qt::RightButton);
+        QCOMPARE(form.lvwFilesUp->topLevelItemCount(), 3);
+        form.txtExtensieUp->setText(QStringLiteral("*.xyz"));
+        pressOn(form.dirUp, Qt::RightButton);
+        QCOMPARE(form.lvwFilesUp->topLevelItemCount(), 0);
+        QCOMPARE(form.BronDirectorie, QStringLiteral("c:\\data"));
+        QCOMPARE(form.lblPathUp->text(), QStringLiteral(" c:\\data"));
+    }
+
+    // The upper pane takes the search pattern as it stands, unchecked; the lower pane lists everything.
+    void patterns() {
+        FormFixture fixture;
+        makeData(fixture.drives);
+        createFile(fixture.drives.native(QStringLiteral("c:\\data\\ab.txt")), "x");
+        frmDravelin& form = *fixture.form;
+        form.txtExtensieUp->setText(QStringLiteral("a?.txt"));
+        form.dirUp->setPath(QStringLiteral("c:\\data"));
+        form.dirDown->setPath(QStringLiteral("c:\\data"));
+        pressOn(form.dirUp, Qt::RightButton);
+        pressOn(form.dirDown, Qt::RightButton);
+        QCOMPARE(columnTexts(form.lvwFilesUp, 0), QStringList{"ab.txt"});
+        QCOMPARE(columnTexts(form.lvwFilesDown, 0), (QStringList{".hidden", "a.txt", "ab.txt", "empty.bin"}));
+        QCOMPARE(fixture.toolkit.messages.size(), 0);
+    }
+
+    // The right press lists every attribute whatever the filter's check boxes say.
+    void upperIgnoresTheCheckBoxes() {
+        FormFixture fixture;
+        makeData(fixture.drives);
+        frmDravelin& form = *fixture.form;
+        form.dirUp->setPath(QStringLiteral("c:\\data"));
+        pressOn(form.dirUp, Qt::RightButton);
+        QCOMPARE(form.lvwFilesUp->topLevelItemCount(), 3);
+        for (QCheckBox* box : form.chkFileBoxUp)
+            QCOMPARE(box->checkState(), Qt::Unchecked);
+    }
+
+    void refillClearsCheckMarks() {
+        FormFixture fixture;
+        makeData(fixture.drives);
+        frmDravelin& form = *fixture.form;
+        form.dirUp->setPath(QStringLiteral("c:\\data"));
+        pressOn(form.dirUp, Qt::RightButton);
+        form.lvwFilesUp->topLevelItem(0)->setCheckState(0, Qt::Checked);
+        form.lvwFilesUp->topLevelItem(2)->setCheckState(0, Qt::Checked);
+        pressOn(form.dirUp, Qt::RightButton);
+        QCOMPARE(checkStates(form.lvwFilesUp),
+                 (QList<Qt::CheckState>{Qt::Unchecked, Qt::Unchecked, Qt::Unchecked}));
+    }
+
+    // A folder that cannot be read: one beep, no message, and the program goes on.
+    void unreadableFolderBeeps_data() { addPanes(); }
+    void unreadableFolderBeeps() {
+        QFETCH(bool, upper);
+        FormFixture fixture;
+        makeData(fixture.drives);
+        Pane p = pane(*fixture.form, upper);
+        p.folders->refresh();
+        QVERIFY(highlight(p.folders, QStringLiteral("c:\\data")));
+        fixture.drives.fs.failingFolders.insert(QStringLiteral("c:\\data"), 76);
+        pressOn(p.folders, Qt::RightButton);
+        QCOMPARE(fixture.toolkit.beeps, 1);
+        QCOMPARE(fixture.toolkit.messages.size(), 0);
+        QCOMPARE(p.path->text(), QString());
+        QCOMPARE(p.files->topLevelItemCount(), 0);
+
+        fixture.drives.fs.failingFolders.clear();
+        pressOn(p.folders, Qt::RightButton);
+        QCOMPARE(p.files->topLevelItemCount(), 3);
+        QCOMPARE(fixture.toolkit.beeps, 1);
+    }
+
+    void lowerPathLabelBeforeTargetDoesNothing() {
+        FormFixture fixture;
+        QTest::mouseClick(fixture.form->lblPathDown, Qt::LeftButton);
+        QCOMPARE(fixture.toolkit.beeps, 0);
+        QCOMPARE(fixture.toolkit.messages.size(), 0);
+    }
+
+    // After a target is chosen the click beeps and re-reads the folder, but the list view keeps its
+    // rows until the next fill.
+    void lowerPathLabelRereadsWithoutRefill() {
+        FormFixture fixture;
+        makeData(fixture.drives);
+        frmDravelin& form = *fixture.form;
+        form.dirDown->setPath(QStringLiteral("c:\\data"));
+        pressOn(form.dirDown, Qt::RightButton);
+        const QStringList before = columnTexts(form.lvwFilesDown, 0);
+        createFile(fixture.drives.native(QStringLiteral("c:\\data\\new.txt")), "n");
+
+        QTest::mouseClick(form.lblPathDown, Qt::LeftButton);
+        QCOMPARE(fixture.toolkit.beeps, 1);
+        QCOMPARE(columnTexts(form.lvwFilesDown, 0), before);
+        QCOMPARE(form.DoelDirectorie, QStringLiteral("c:\\data"));
+        QCOMPARE(form.lblPathDown->text(), QStringLiteral(" c:\\data"));
+        QCOMPARE(form.filDown.listCount(), 4);
+
+        form.FillFilesDownSub();
+        QVERIFY(columnTexts(form.lvwFilesDown, 0).contains(QStringLiteral("new.txt")));
+    }
+
+    void lowerPathLabelWhenTargetIsGone() {
+        FormFixture fixture;
+        makeData(fixture.drives);
+        frmDravelin& form = *fixture.form;
+        form.dirDown->setPath(QStringLiteral("c:\\data"));
+        pressOn(form.dirDown, Qt::RightButton);
+        fixture.drives.fs.failingFolders.insert(QStringLiteral("c:\\data"), 76);
+        QTest::mouseClick(form.lblPathDown, Qt::LeftButton);
+        QCOMPARE(fixture.toolkit.beeps, 1);
+        QCOMPARE(fixture.toolkit.messages.size(), 0);
+        QCOMPARE(form.lvwFilesDown->topLevelItemCount(), 3);
+    }
+
+    void newFolderDialog_data() {
+        QTest::addColumn<bool>("withTarget");
+        QTest::addColumn<QString>("initDir");
+        QTest::newRow("no target chosen") << false << "C:\\";
+        QTest::newRow("target chosen") << true << "c:\\data";
+    }
+    void newFolderDialog() {
+        QFETCH(bool, withTarget);
+        QFETCH(QString, initDir);
+        FormFixture fixture;
+        makeData(fixture.drives);
+        frmDravelin& form = *fixture.form;
+        if (withTarget) {
+            form.dirDown->setPath(QStringLiteral("c:\\data"));
+            pressOn(form.dirDown, Qt::RightButton);
+        }
+        const int rows = form.lvwFilesDown->topLevelItemCount();
+        QTest::mouseClick(form.cmdMapNew, Qt::LeftButton);
+        QCOMPARE(fixture.toolkit.dialogFolders, QStringList{initDir});
+        QCOMPARE(form.lvwFilesDown->topLevelItemCount(), rows);
+        QCOMPARE(fixture.toolkit.beeps, 0);
+    }
+};
+
+QTEST_MAIN(TestFoldersAndFiles)
+#include "tst_folders_and_files.moc"

@@ -1,0 +1,64 @@
+#include "support/PaneDriver.h"
+
+#include "host/qt/DirListBox.h"
+
+#include <QListWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace testing {
+
+PreparedForm::PreparedForm(const QString& letters)
+    : drives(letters) {}
+
+PreparedForm::~PreparedForm() = default;
+
+void PreparedForm::start() {
+    form = std::make_unique<frmDravelin>(drives.fs, toolkit);
+    form->show();
+    QTest::qWait(0);
+    form->Form_Activate();
+}
+
+bool highlight(host::DirListBox* list, const QString& folder) {
+    // The rows hold the folders from the root down to the current one, then the subfolders.
+    const int depth = list->count() - list->listCount();
+    for (int index = -depth; index < list->listCount(); ++index) {
+        if (list->list(index) == folder) {
+            list->setCurrentRow(depth + index);
+            return true;
+        }
+    }
+    return false;
+}
+
+void pressOn(QListWidget* list, Qt::MouseButton button) {
+    QTest::mouseClick(list->viewport(), button, {}, list->viewport()->rect().center());
+}
+
+void clickEntry(QListWidget* list, int row) {
+    QListWidgetItem* entry = list->item(row);
+    list->scrollToItem(entry);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(entry).center());
+}
+
+QStringList columnTexts(const QTreeWidget* view, int column) {
+    QStringList texts;
+    for (int row = 0; row < view->topLevelItemCount(); ++row)
+        texts.append(view->topLevelItem(row)->text(column));
+    return texts;
+}
+
+QList<Qt::CheckState> checkStates(const QTreeWidget* view) {
+    QList<Qt::CheckState> states;
+    for (int row = 0; row < view->topLevelItemCount(); ++row)
+        states.append(view->topLevelItem(row)->checkState(0));
+    return states;
+}
+
+DravelinPrivateState& writableState(frmDravelin& form) {
+    // The window itself is not const; only its accessor is.
+    return const_cast<DravelinPrivateState&>(form.privateState());
+}
+
+} // namespace testing

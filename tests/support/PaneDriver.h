@@ -1,0 +1,46 @@
+#pragma once
+
+#include "host/testing/RecordingToolkit.h"
+#include "main/frmDravelin.h"
+#include "support/TempDrives.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QListWidget;
+class QTreeWidget;
+
+namespace testing {
+
+// A window on temporary drives whose file system a test prepares (failing folders, fixed drive
+// figures) before start() makes the window, shows it and runs its start-up.
+class PreparedForm {
+public:
+    explicit PreparedForm(const QString& letters = QStringLiteral("cde"));
+    ~PreparedForm();
+    void start();
+
+    TempDrives drives;
+    host::RecordingToolkit toolkit;
+    std::unique_ptr<frmDravelin> form;
+};
+
+// Highlights the entry of folder in the folder list: a folder on the way from the root to the
+// current folder, or one of its subfolders. False when the list does not show it.
+bool highlight(host::DirListBox* list, const QString& folder);
+// Presses and releases a mouse button in the middle of a list's visible area.
+void pressOn(QListWidget* list, Qt::MouseButton button);
+// Clicks entry row of a list with the left button, as the user picks a drive.
+void clickEntry(QListWidget* list, int row);
+
+// The texts of one column of a file list view, top to bottom.
+QStringList columnTexts(const QTreeWidget* view, int column);
+// The check state of every row of a file list view.
+QList<Qt::CheckState> checkStates(const QTreeWidget* view);
+
+// The flags that only the start-up and the paste run write, for tests of what they govern.
+DravelinPrivateState& writableState(frmDravelin& form);
+
+} // namespace testing
