@@ -1,0 +1,558 @@
+#include "CopyTestSupport.h"
+#include "host/qt/Controls.h"
+#include "support/Fixture.h"
+#include "support/PasteDriver.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <sys/stat.h>
+
+using namespace testing;
+
+Q_DECLARE_METATYPE(testing::PanelState)
+
+namespace {
+
+const QStringList sourceFiles{"a.txt",    "b.txt", "empty", ".hidden", "sub/c.txt", "sub/deeper/d.txt",
+                              "sub/empty"};
+const QString copyCaptions[] = {{},
+                                QStringLiteral("Kopiëer boven de map."),
+                                QStringLiteral("Kopiëer boven de map en alle submappen."),
+                                QStringLiteral("Kopiëer boven alle geselecteerde files.")};
+const QString pasteCaptions[] = {
+    {},
+    QStringLiteral("Plak al het geselecteerde en schrijf eventuele oude files over."),
+    QStringLiteral("Plak al het geselecteerde als nodig is en schrijf indien nodig oude files over.")};
+
+// Source folder, copy command (with the rows to check for command 3) and target folder, chosen as a
+// person chooses them.
+void request(FormFixture& fixture, const QString& source, int command, const QString& target,
+             const QStringList& checked = {}) {
+    chooseSourceFolder(fixture, source);
+    checkUpperRows(fixture, checked);
+    chooseCopyCommand(fixture, command);
+    chooseTargetFolder(fixture, target);
+}
+
+QString refusal(const QString& reason) {
+    return QStringLiteral("Kopie opdracht geweigerd!\n\r") + reason;
+}
+
+QStringList lines(const QString& text) {
+    return text.split(QLatin1Char('\n'));
+}
+
+QStringList names(const QStringList& picture) {
+    QStringList result;
+    for (const QString& line : picture)
+        result.append(line.section(QLatin1Char(' '), 0, 0));
+    return result;
+}
+
+// The lines of a picture whose file is one of the given relative paths.
+QStringList only(const QStringList& picture, const QStringList& relativePaths) {
+    QStringList kept;
+    for (const QString& line : picture)
+        if (relativePaths.contains(line.section(QLatin1Char(' '), 0, 0)))
+            kept.append(line);
+    return kept;
+}
+
+} // namespace
+
+class TestPasteRun : public QObject {
+    Q_OBJECT
+private slots:
+    void refusals_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("same folder") << "c:\\data" << 1 << "c:\\data"
+                                     << "Bron en doel zijn het zelfde.";
+        QTest::newRow("no target") << "c:\\data" << 1 << ""
+                                   << "Geen doeldirectorie aanwezig.";
+        QTest::newRow("target inside the source") << "c:\\data" << 2 << "c:\\data\\backup"
+                                                  << "Doel directorie bevindt zich in bron directorie.";
+        QTest::newRow("target deep inside the source") << "c:\\data" << 2 << "c:\\data\\backup\\x"
+                                                       << "Doel directorie bevindt zich in bron directorie.";
+        QTest::newRow("source is a drive root") << "c:\\" << 2 << "c:\\data"
+                                                << "Doel directorie bevindt zich in bron directorie.";
+        QTest::newRow("target inside through a link") << "c:\\data" << 2 << "d:\\link"
+                                                      << "Doel directorie bevindt zich in bron directorie.";
+        QTest::newRow("target below a link into the source")
+            << "c:\\data" << 2 << "d:\\link\\backup"
+            << "Doel directorie bevindt zich in bron directorie.";
+    }
+    void refusals() {
+        QFETCH(QString, source);
+        QFETCH(int, command);
+        QFETCH(QString, target);
+        QFETCH(QString, reason);
+        FormFixture fixture;
+        createFolder(fixture.drives.native(QStringLiteral("c:\\data\\backup\\x")));
+        createFile(fixture.drives.native(QStringLiteral("c:\\data\\a.txt")), "a");
+        QVERIFY(QFile::link(fixture.drives.native(QStringLiteral("c:\\data")),
+                            fixture.drives.native(QStringLiteral("d:\\link"))));
+        chooseSourceFolder(fixture, source);
+        chooseCopyCommand(fixture, command);
+        if (!target.isEmpty())
+            chooseTargetFolder(fixture, target);
+        QCOMPARE(fixture.form->DoelDirectorie, target);
+        const auto copyModes = fixture.form->privateState().CopyMode;
+
+        for (int plakMode : {2, 1}) {
+            fixture.toolkit.messages.clear();
+            PasteDriver driver(fixture);
+            driver.paste(plakMode);
+            QCOMPARE(fixture.toolkit.messages.size(), 1);
+            QCOMPARE(fixture.toolkit.messages[0].prompt, refusal(reason));
+            QCOMPARE(fixture.toolkit.messages[0].title, QString());
+            QCOMPARE(fixture.toolkit.messages[0].icon, host::MessageIcon::None);
+            QVERIFY(driver.views.isEmpty());
+            QCOMPARE(fixture.form->privateState().PlakMode, plakMode);
+            QCOMPARE(fixture.form->privateState().CopyMode, copyModes);
+            QVERIFY(!fixture.form->fraPlak->isVisible());
+            QVERIFY(fixture.form->mnuPlakItem->isEnabled());
+        }
+        QVERIFY(QFileInfo::exists(fixture.drives.native(QStringLiteral("c:\\data\\a.txt"))));
+        QVERIFY(!QFileInfo::exists(fixture.drives.native(QStringLiteral("c:\\data\\backup\\a.txt"))));
+    }
+
+    void refusalWithoutCopyCommand() {
+        FormFixture fixture;
+        PasteDriver driver(fixture);
+        driver.paste(2);
+        QCOMPARE(fixture.toolkit.messages.size(), 1);
+        QCOMPARE(fixture.toolkit.messages[0].prompt,
+                 refusal(QStringLiteral("Er is niets geselecteerd om te kopiëren!")));
+        QCOMPARE(fixture.toolkit.messages[0].title, QString());
+        QCOMPARE(fixture.form->privateState().PlakMode, 2);
+    }
+
+    void refusalWithBothFoldersEmpty() {
+        FormFixture fixture;
+        chooseSourceFolder(fixture, QStringLiteral("c:\\"));
+        chooseCopyCommand(fixture, 1);
+        fixture.form->BronDirectorie.clear();
+        PasteDriver driver(fixture);
+        driver.paste(1);
+        QCOMPARE(fixture.toolkit.messages.size(), 1);
+        QCOMPARE(fixture.toolkit.messages[0].prompt,
+                 refusal(QStringLiteral("Bron en doel zijn het zelfde.")));
+    }
+
+    // Whole path components count: c:\data2 is not inside c:\data. Inside the source is refused only
+    // for the copy with all subfolders.
+    void acceptedTargets_data() {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("name that only begins the same") << 2 << "c:\\data2";
+        QTest::newRow("sibling") << 2 << "c:\\other";
+        QTest::newRow("source inside the target") << 2 << "c:\\";
+        QTest::newRow("folder's files into a subfolder") << 1 << "c:\\data\\backup";
+        QTest::newRow("checked files into a subfolder") << 3 << "c:\\data\\backup";
+    }
+    void acceptedTargets() {
+        QFETCH(int, command);
+        QFETCH(QString, target);
+        FormFixture fixture;
+        for (const char* folder : {"c:\\data\\backup", "c:\\data2", "c:\\other"})
+            createFolder(fixture.drives.native(QString::fromLatin1(folder)));
+        createFile(fixture.drives.native(QStringLiteral("c:\\data\\a.txt")), "a");
+        request(fixture, QStringLiteral("c:\\data"), command, target, {QStringLiteral("a.txt")});
+        PasteDriver driver(fixture);
+        driver.paste(1);
+        QVERIFY(fixture.toolkit.messages.isEmpty());
+        QCOMPARE(driver.closingStatus, QStringLiteral("De kopieopdracht is uitgevoerd!"));
+        QCOMPARE(
+            readFile(fixture.drives.native(target + QStringLiteral("\\a.txt").mid(target.endsWith('\\')))),
+            QByteArray("a"));
+    }
+
+    void panelGoesThroughItsStates_data() {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("plakMode");
+        QTest::addColumn<QList<PanelState>>("states");
+        const QList<PanelState> flat{PanelState::Ready, PanelState::Running, PanelState::Finished};
+        const QList<PanelState> tree{PanelState::Scanning, PanelState::Ready, PanelState::Running,
+                                     PanelState::Finished};
+        for (int plakMode : {1, 2}) {
+            QTest::addRow("folder, paste %d", plakMode) << 1 << plakMode << flat;
+            QTest::addRow("tree, paste %d", plakMode) << 2 << plakMode << tree;
+            QTest::addRow("checked files, paste %d", plakMode) << 3 << plakMode << flat;
+        }
+    }
+    void panelGoesThroughItsStates() {
+        QFETCH(int, command);
+        QFETCH(int, plakMode);
+        QFETCH(QList<PanelState>, states);
+        FormFixture fixture;
+        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), sourceFiles);
+        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
+        request(fixture, QStringLiteral("c:\\src"), command, QStringLiteral("d:\\dst"),
+                {QStringLiteral("a.txt")});
+        frmDravelin& form = *fixture.form;
+        form.lstFindAllMaps->addItem(QStringLiteral("left from before"));
+
+        PasteDriver driver(fixture);
+        QString bronPad, doelPad, kopie, plak;
+        driver.whenReady = [&] {
+            bronPad = form.txtBronPad->text();
+            doelPad = form.txtDoelPad->text();
+            kopie = form.lblOpdracht[0]->text();
+            plak = form.lblOpdracht[1]->text();
+            QVERIFY(form.lblBronMap->text().isEmpty());
+            QVERIFY(form.lblFilesCopied->text().isEmpty());
+            QVERIFY(!form.fraUp->isEnabled());
+            QVERIFY(!form.fraDown->isEnabled());
+            QVERIFY(!form.mnuCopyItem->isEnabled());
+            QVERIFY(!form.mnuHelpItem->isEnabled());
+            QVERIFY(form.mnuExitItem->isEnabled());
+        };
+        driver.paste(plakMode);
+
+        QCOMPARE(driver.states(), states);
+        if (command == 2)
+            QCOMPARE(driver.view(PanelState::Scanning).status,
+                     QStringLiteral("Bezig met het zoeken van de mappen!"));
+        QCOMPARE(driver.view(PanelState::Ready).status,
+                 QStringLiteral("Druk op start om te beginnen of op End om te annuleren!"));
+        QCOMPARE(driver.view(PanelState::Running).status, QStringLiteral("Druk op Stop om te stoppen!"));
+        QCOMPARE(driver.closingStatus, QStringLiteral("De kopieopdracht is uitgevoerd!"));
+        QVERIFY(!driver.pasteMenuEnabledWhileOpen);
+        QCOMPARE(bronPad, QStringLiteral("c:\\src"));
+        QCOMPARE(doelPad, QStringLiteral("d:\\dst"));
+        QCOMPARE(kopie, copyCaptions[command]);
+        QCOMPARE(plak, pasteCaptions[plakMode]);
+        // The exclusion list is refilled only for the tree copy.
+        QCOMPARE(form.lstFindAllMaps->item(0)->text(),
+                 command == 2 ? QStringLiteral("c:\\src") : QStringLiteral("left from before"));
+
+        // Tear-down: the window is given back, the panel and the exclusion list's frame are hidden.
+        QVERIFY(!form.fraPlak->isVisible());
+        QVERIFY(!form.fraPlak->isEnabled());
+        QVERIFY(!form.fraMapsAndSubMaps->isVisible());
+        QVERIFY(form.lblBronMap->text().isEmpty());
+        QVERIFY(form.lblDoelMap->text().isEmpty());
+        QVERIFY(form.fraUp->isEnabled());
+        QVERIFY(form.fraDown->isEnabled());
+        QVERIFY(form.mnuCopyItem->isEnabled());
+        QVERIFY(form.mnuPlakItem->isEnabled());
+        QVERIFY(form.mnuHelpItem->isEnabled());
+        QVERIFY(form.privateState().FormEnabled);
+        QCOMPARE(form.ErrorCode, 0);
+        QVERIFY(form.FilesCopied > 0);
+        QCOMPARE(form.lblFilesCopied->text(), QString::number(form.FilesCopied));
+        // Only where needed, the checked files' bar stops at the last checked row: a.txt, the second of
+        // four (.hidden, a.txt, b.txt, empty).
+        const int lastPassDone = command == 3 && plakMode == 2 ? 2 : 4;
+        QCOMPARE(form.pgbPlakFiles->value(), form.pgbPlakFiles->maximum() * lastPassDone / 4);
+        QCOMPARE(fixture.toolkit.beeps, 0);
+    }
+
+    void endInReadyCopiesNothing() {
+        FormFixture fixture;
+        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), sourceFiles);
+        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
+        request(fixture, QStringLiteral("c:\\src"), 2, QStringLiteral("d:\\dst"));
+        PasteDriver driver(fixture);
+        driver.endWhenReady = true;
+        driver.whenReady = [&] { clickButton(fixture.form->cmdExcludeDirs); };
+        driver.paste(1);
+        QCOMPARE(driver.states(), (QList<PanelState>{PanelState::Scanning, PanelState::Ready}));
+        QCOMPARE(fixture.drives.fs.copies, 0);
+        QVERIFY(foldersPicture(fixture.drives.native(QStringLiteral("d:\\dst"))).isEmpty());
+        QVERIFY(!fixture.form->fraPlak->isVisible());
+        QVERIFY(!fixture.form->fraMapsAndSubMaps->isVisible());
+        QVERIFY(fixture.form->fraUp->isEnabled());
+    }
+
+    // The same copy can be pasted again, with the other mode.
+    void copyCommandServesSeveralPastes() {
+        FormFixture fixture;
+        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), sourceFiles);
+        createFolder(fixture.drives.native(QStringLiteral("d:\\one")));
+        createFolder(fixture.drives.native(QStringLiteral("d:\\two")));
+        request(fixture, QStringLiteral("c:\\src"), 2, QStringLiteral("d:\\one"));
+        PasteDriver(fixture).paste(1);
+        chooseTargetFolder(fixture, QStringLiteral("d:\\two"));
+        PasteDriver(fixture).paste(2);
+        const QStringList source = filesPicture(fixture.drives.native(QStringLiteral("c:\\src")));
+        QCOMPARE(filesPicture(fixture.drives.native(QStringLiteral("d:\\one"))), source);
+        QCOMPARE(filesPicture(fixture.drives.native(QStringLiteral("d:\\two"))), source);
+    }
+
+    // Each of the six routines, chosen from the menus, copies exactly its files with their contents
+    // and times.
+    void sixRoutinesCopyTheirFiles_data() {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("plakMode");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList folder{".hidden", "a.txt", "b.txt", "empty"};
+        const QStringList checked{"a.txt", "empty"};
+        for (int plakMode : {1, 2}) {
+            QTest::addRow("folder, paste %d", plakMode) << 1 << plakMode << folder;
+            QTest::addRow("tree, paste %d", plakMode) << 2 << plakMode << sourceFiles;
+            QTest::addRow("checked files, paste %d", plakMode) << 3 << plakMode << checked;
+        }
+    }
+    void sixRoutinesCopyTheirFiles() {
+        QFETCH(int, command);
+        QFETCH(int, plakMode);
+        QFETCH(QStringList, expected);
+        FormFixture fixture;
+        const QString source = fixture.drives.native(QStringLiteral("c:\\src"));
+        const QString target = fixture.drives.native(QStringLiteral("d:\\dst"));
+        makeFiles(source, sourceFiles);
+        createFolder(target);
+        request(fixture, QStringLiteral("c:\\src"), command, QStringLiteral("d:\\dst"),
+                {QStringLiteral("a.txt"), QStringLiteral("empty")});
+
+        PasteDriver driver(fixture);
+        driver.paste(plakMode);
+
+        QCOMPARE(driver.closingStatus, QStringLiteral("De kopieopdracht is uitgevoerd!"));
+        QCOMPARE(filesPicture(target), only(filesPicture(source), expected));
+        QCOMPARE(fixture.form->FilesCopied, expected.size());
+        QCOMPARE(fixture.form->lblFilesCopied->text(), QString::number(expected.size()));
+    }
+
+    // Only where needed, a second paste of an unchanged tree copies nothing.
+    void secondPasteOnlyWhereNeededCopiesNothing_data() {
+        QTest::addColumn<int>("command");
+        QTest::newRow("folder") << 1;
+        QTest::newRow("tree") << 2;
+        QTest::newRow("checked files") << 3;
+    }
+    void secondPasteOnlyWhereNeededCopiesNothing() {
+        QFETCH(int, command);
+        FormFixture fixture;
+        QStringList visibleFiles = sourceFiles;
+        visibleFiles.removeAll(QStringLiteral(".hidden"));
+        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), visibleFiles);
+        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
+        request(fixture, QStringLiteral("c:\\src"), command, QStringLiteral("d:\\dst"),
+                {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+        PasteDriver(fixture).paste(1);
+        const int firstCopies = fixture.drives.fs.copies;
+        QVERIFY(firstCopies > 0);
+        const QStringList before = filesPicture(fixture.drives.native(QStringLiteral("d:\\dst")));
+
+        PasteDriver driver(fixture);
+        driver.paste(2);
+
+        QCOMPARE(driver.closingStatus, QStringLiteral("De kopieopdracht is uitgevoerd!"));
+        QCOMPARE(fixture.drives.fs.copies, firstCopies);
+        QCOMPARE(fixture.form->FilesCopied, 0);
+        QCOMPARE(fixture.form->lblFilesCopied->text(), QStringLiteral("0"));
+        QCOMPARE(filesPicture(fixture.drives.native(QStringLiteral("d:\\dst"))), before);
+    }
+
+    // The probe looks for plain files that are not hidden, so a hidden target file is not seen and is
+    // copied again, with the same content and time.
+    void hiddenTargetIsCopiedAgain() {
+        FormFixture fixture;
+        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), {".hidden", "a.txt"});
+        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
+        request(fixture, QStringLiteral("c:\\src"), 1, QStringLiteral("d:\\dst"));
+        PasteDriver(fixture).paste(1);
+        PasteDriver(fixture).paste(2);
+        QCOMPARE(fixture.drives.fs.copies, 3);
+        QCOMPARE(fixture.form->FilesCopied, 1);
+        QCOMPARE(filesPicture(fixture.drives.native(QStringLiteral("d:\\dst"))),
+                 filesPicture(fixture.drives.native(QStringLiteral("c:\\src"))));
+    }
+
+    // Only the time decides: a newer target is replaced as well as an older one; an equal time is
+    // left alone whatever the content.
+    void onlyWhereNeededComparesTimes_data() {
+        QTest::addColumn<qint64>("targetSeconds");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("older target") << qint64(1500000000) << true;
+        QTest::newRow("newer target") << qint64(1800000000) << true;
+        QTest::newRow("same time, other content") << qint64(1700000000) << false;
+    }
+    void onlyWhereNeededComparesTimes() {
+        QFETCH(qint64, targetSeconds);
+        QFETCH(bool, replaced);
+        FormFixture fixture;
+        const QString source = fixture.drives.native(QStringLiteral("c:\\src\\f.txt"));
+        const QString target = fixture.drives.native(QStringLiteral("d:\\dst\\f.txt"));
+        createFile(source, "source content");
+        setMtimeNs(source, 1700000000, 0);
+        createFile(target, "target");
+        setMtimeNs(target, targetSeconds, 0);
+        request(fixture, QStringLiteral("c:\\src"), 1, QStringLiteral("d:\\dst"));
+        PasteDriver(fixture).paste(2);
+        QCOMPARE(readFile(target), replaced ? QByteArray("source content") : QByteArray("target"));
+        QCOMPARE(fixture.form->FilesCopied, replaced ? 1 : 0);
+        if (replaced)
+            QCOMPARE(mtimeNs(target), mtimeNs(source));
+    }
+
+    // Stop lets the file being copied finish and copies no later one.
+    void stopDuringTheRun_data() {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("plakMode");
+        for (int plakMode : {1, 2}) {
+            QTest::addRow("folder, paste %d", plakMode) << 1 << plakMode;
+            QTest::addRow("tree, paste %d", plakMode) << 2 << plakMode;
+            QTest::addRow("checked files, paste %d", plakMode) << 3 << plakMode;
+        }
+    }
+    void stopDuringTheRun() {
+        QFETCH(int, command);
+        QFETCH(int, plakMode);
+        FormFixture fixture;
+        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), sourceFiles);
+        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
+        request(fixture, QStringLiteral("c:\\src"), command, QStringLiteral("d:\\dst"),
+                {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("empty")});
+        QString stoppedAfter;
+        fixture.drives.fs.afterCopy = [&](const QString&, const QString& target) {
+            if (stoppedAfter.isEmpty()) {
+                stoppedAfter = target;
+                clickButton(fixture.form->cmdPlakStop);
+            }
+        };
+        PasteDriver driver(fixture);
+        driver.paste(plakMode);
+
+        QCOMPARE(driver.closingStatus, QStringLiteral("Het kopiëren is afgebroken!"));
+        QCOMPARE(fixture.drives.fs.copies, 1);
+        QCOMPARE(fixture.form->FilesCopied, 1);
+        const QStringList copied = names(filesPicture(fixture.drives.native(QStringLiteral("d:\\dst"))));
+        QCOMPARE(copied.size(), 1);
+        QVERIFY(stoppedAfter.endsWith(copied[0]));
+        QVERIFY(foldersPicture(fixture.drives.native(QStringLiteral("d:\\dst"))).isEmpty());
+    }
+
+    // A target file that cannot be written ends the run with the error over four lines; the files
+    // before it stay copied, the target keeps its old content, no half-written file is left.
+    void failureShowsTheErrorOverFourLines_data() {
+        QTest::addColumn<bool>("readOnlyTarget");
+        QTest::addColumn<int>("number");
+        QTest::newRow("read-only target file") << true << host::errors::PermissionDenied;
+        QTest::newRow("disk full") << false << host::errors::DiskFull;
+    }
+    void failureShowsTheErrorOverFourLines() {
+        QFETCH(bool, readOnlyTarget);
+        QFETCH(int, number);
+        FormFixture fixture;
+        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), {"a.txt", "b.txt", "c.txt"});
+        const QString blocked = fixture.drives.native(QStringLiteral("d:\\dst\\b.txt"));
+        createFile(blocked, "old b", QDateTime::fromSecsSinceEpoch(1000000000));
+        if (readOnlyTarget)
+            QVERIFY(::chmod(QFile::encodeName(blocked).constData(), 0444) == 0);
+        else
+            fixture.drives.fs.failingCopyTargets.insert(QStringLiteral("d:\\dst\\b.txt"), number);
+        request(fixture, QStringLiteral("c:\\src"), 1, QStringLiteral("d:\\dst"));
+
+        PasteDriver driver(fixture);
+        driver.paste(1);
+
+        QCOMPARE(lines(driver.closingStatus),
+                 (QStringList{QStringLiteral("Er is een fout opgetreden! Fout: ") + QString::number(number),
+                              QStringLiteral("Herstel de fout en begin opnieuw!"), QStringLiteral("FOUT:"),
+                              host::errorText(number)}));
+        QCOMPARE(fixture.form->ErrorCode, number);
+        QCOMPARE(readFile(blocked), QByteArray("old b"));
+        QCOMPARE(QDir(fixture.drives.native(QStringLiteral("d:\\dst")))
+                     .entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+                 (QStringList{"a.txt", "b.txt"}));
+        QCOMPARE(fixture.form->FilesCopied, 1);
+        QVERIFY(fixture.form->fraUp->isEnabled());
+    }
+
+    // A tree that cannot be listed whole is not copied at all; only End remains.
+    void failedScanCopiesNothing() {
+        FormFixture fixture;
+        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), sourceFiles);
+        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
+        request(fixture, QStringLiteral("c:\\src"), 2, QStringLiteral("d:\\dst"));
+        fixture.drives.fs.failingFolders.insert(QStringLiteral("c:\\src\\sub\\deeper"),
+                                                host::errors::PermissionDenied);
+        PasteDriver driver(fixture);
+        driver.paste(1);
+        QCOMPARE(driver.states(), (QList<PanelState>{PanelState::Scanning, PanelState::ScanFailed}));
+        QCOMPARE(lines(driver.closingStatus),
+                 (QStringList{QStringLiteral("Er is een fout opgetreden! Fout: 70"),
+                              QStringLiteral("Herstel de fout en begin opnieuw!"), QStringLiteral("FOUT:"),
+                              host::errorText(host::errors::PermissionDenied)}));
+        QCOMPARE(fixture.drives.fs.copies, 0);
+        QVERIFY(foldersPicture(fixture.drives.native(QStringLiteral("d:\\dst"))).isEmpty());
+        QVERIFY(!fixture.form->fraPlak->isVisible());
+        QVERIFY(fixture.form->fraUp->isEnabled());
+    }
+
+    // Marks made in the exclusion list while the panel waits leave those folders created and empty.
+    void marksLeaveFoldersEmpty() {
+        FormFixture fixture;
+        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), sourceFiles);
+        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
+        request(fixture, QStringLiteral("c:\\src"), 2, QStringLiteral("d:\\dst"));
+        PasteDriver driver(fixture);
+        driver.whenReady = [&] {
+            frmDravelin& form = *fixture.form;
+            clickButton(form.cmdExcludeDirs);
+            QVERIFY(form.fraMapsAndSubMaps->isVisible());
+            const QList<QListWidgetItem*> sub =
+                form.lstFindAllMaps->findItems(QStringLiteral("c:\\src\\sub"), Qt::MatchExactly);
+            QCOMPARE(sub.size(), 1);
+            const QRect place = form.lstFindAllMaps->visualItemRect(sub[0]);
+            form.lstFindAllMaps->setCurrentItem(sub[0], QItemSelectionModel::NoUpdate);
+            QTest::mouseClick(form.lstFindAllMaps->viewport(), Qt::RightButton, {}, place.center());
+        };
+        driver.paste(1);
+        QCOMPARE(driver.closingStatus, QStringLiteral("De kopieopdracht is uitgevoerd!"));
+        const QString target = fixture.drives.native(QStringLiteral("d:\\dst"));
+        QCOMPARE(names(filesPicture(target)), (QStringList{".hidden", "a.txt", "b.txt", "empty"}));
+        QCOMPARE(foldersPicture(target), (QStringList{"sub", "sub/deeper"}));
+    }
+
+    void linkLoopInTheSource() {
+        FormFixture fixture;
+        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), sourceFiles);
+        QVERIFY(QFile::link(fixture.drives.native(QStringLiteral("c:\\src")),
+                            fixture.drives.native(QStringLiteral("c:\\src\\sub\\deeper\\loop"))));
+        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
+        request(fixture, QStringLiteral("c:\\src"), 2, QStringLiteral("d:\\dst"));
+        PasteDriver driver(fixture);
+        driver.paste(1);
+        QCOMPARE(driver.closingStatus, QStringLiteral("De kopieopdracht is uitgevoerd!"));
+        QCOMPARE(fixture.form->lstFindAllMaps->count(), 3);
+        QCOMPARE(filesPicture(fixture.drives.native(QStringLiteral("d:\\dst"))),
+                 filesPicture(fixture.drives.native(QStringLiteral("c:\\src"))));
+    }
+
+    // The refresh of the lower list meets a file that vanished: a beep, and the window is given back.
+    void failingRefreshAfterThePasteBeeps() {
+        FormFixture fixture;
+        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), {"a.txt"});
+        createFile(fixture.drives.native(QStringLiteral("d:\\dst\\old.txt")), "old");
+        request(fixture, QStringLiteral("c:\\src"), 1, QStringLiteral("d:\\dst"));
+        PasteDriver driver(fixture);
+        driver.whenFinished = [&] {
+            QFile::remove(fixture.drives.native(QStringLiteral("d:\\dst\\old.txt")));
+        };
+        driver.paste(1);
+        QCOMPARE(driver.closingStatus, QStringLiteral("De kopieopdracht is uitgevoerd!"));
+        QCOMPARE(fixture.toolkit.beeps, 1);
+        QVERIFY(!fixture.form->fraPlak->isVisible());
+        QVERIFY(fixture.form->fraUp->isEnabled());
+        QVERIFY(fixture.form->mnuPlakItem->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestPasteRun)
+#include "tst_pasteRun.moc"
