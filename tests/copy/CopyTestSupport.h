@@ -65,8 +65,8 @@ inline void makeFiles(const QString& nativeRoot, const QStringList& relativePath
 }
 
 // A window like FormFixture's, on a file-system double of the test's own making that wraps the real
-// file system of temporary drives.
-template <typename FileSystemDouble> class WindowOn {
+// file system of temporary drives, and on a toolkit double of its own.
+template <typename FileSystemDouble, typename ToolkitDouble = host::RecordingToolkit> class WindowOn {
     TempDrives drives_; // first: the double wraps its file system
 
 public:
@@ -81,7 +81,7 @@ public:
     QString native(const QString& driveLetterPath) const { return drives_.native(driveLetterPath); }
 
     FileSystemDouble fs;
-    host::RecordingToolkit toolkit;
+    ToolkitDouble toolkit;
     std::unique_ptr<frmDravelin> form;
 };
 

@@ -67,6 +67,32 @@ QStringList only(const QStringList& picture, const QStringList& relativePaths) {
     return kept;
 }
 
+// Notes for every pump and wait whether it blocks until an event comes, and what the panel showed.
+class WaitRecordingToolkit : public host::RecordingToolkit {
+public:
+    struct Call {
+        bool waits;
+        PanelState state;
+    };
+    QList<Call> calls;
+    const frmDravelin* form = nullptr;
+
+    void pumpEvents() override {
+        note(false);
+        RecordingToolkit::pumpEvents();
+    }
+    void waitForEvents() override {
+        note(true);
+        RecordingToolkit::waitForEvents();
+    }
+
+private:
+    void note(bool waits) {
+        if (form != nullptr)
+            calls.append({waits, lookAt(*form).state});
+    }
+};
+
 } // namespace
 
 class TestPasteRun : public QObject {
@@ -258,6 +284,32 @@ private slots:
         const int lastPassDone = command == 3 && plakMode == 2 ? 2 : 4;
         QCOMPARE(form.pgbPlakFiles->value(), form.pgbPlakFiles->maximum() * lastPassDone / 4);
         QCOMPARE(fixture.toolkit.beeps, 0);
+    }
+
+    // The panel waits for Start and for End by blocking until the next event, not by pumping
+    // without pause; the run itself pumps and goes on at once.
+    void panelWaitsBlockUntilTheNextEvent() {
+        WindowOn<host::ScriptedFileSystem, WaitRecordingToolkit> window;
+        makeFiles(window.native(QStringLiteral("c:\\src")), sourceFiles);
+        createFolder(window.native(QStringLiteral("d:\\dst")));
+        window.toolkit.form = window.form.get();
+        frmDravelin& form = *window.form;
+        chooseSourceFolder(form, QStringLiteral("c:\\src"));
+        chooseCopyCommand(form, 2);
+        chooseTargetFolder(form, QStringLiteral("d:\\dst"));
+
+        PasteDriver(form, window.toolkit).paste(1);
+
+        QMap<PanelState, QList<bool>> waitsByState;
+        for (const WaitRecordingToolkit::Call& call : window.toolkit.calls)
+            waitsByState[call.state].append(call.waits);
+        QCOMPARE(waitsByState.value(PanelState::Scanning), QList<bool>{false});
+        QVERIFY(!waitsByState.value(PanelState::Ready).isEmpty());
+        QVERIFY(!waitsByState.value(PanelState::Ready).contains(false));
+        QVERIFY(!waitsByState.value(PanelState::Finished).isEmpty());
+        QVERIFY(!waitsByState.value(PanelState::Finished).contains(false));
+        QVERIFY(!waitsByState.value(PanelState::Running).isEmpty());
+        QVERIFY(!waitsByState.value(PanelState::Running).contains(true));
     }
 
     void endInReadyCopiesNothing() {

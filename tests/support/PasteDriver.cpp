@@ -41,20 +41,20 @@ void rightPressOn(host::DirListBox* list, const QString& folder) {
 
 } // namespace
 
-void chooseSourceFolder(FormFixture& fixture, const QString& folder) {
-    rightPressOn(fixture.form->dirUp, folder);
+void chooseSourceFolder(frmDravelin& form, const QString& folder) {
+    rightPressOn(form.dirUp, folder);
 }
 
-void chooseTargetFolder(FormFixture& fixture, const QString& folder) {
-    rightPressOn(fixture.form->dirDown, folder);
+void chooseTargetFolder(frmDravelin& form, const QString& folder) {
+    rightPressOn(form.dirDown, folder);
 }
 
-void chooseCopyCommand(FormFixture& fixture, int index) {
-    fixture.form->mnuCopyUpIndexItem[static_cast<std::size_t>(index)]->trigger();
+void chooseCopyCommand(frmDravelin& form, int index) {
+    form.mnuCopyUpIndexItem[static_cast<std::size_t>(index)]->trigger();
 }
 
-void checkUpperRows(FormFixture& fixture, const QStringList& names) {
-    QTreeWidget* view = fixture.form->lvwFilesUp;
+void checkUpperRows(frmDravelin& form, const QStringList& names) {
+    QTreeWidget* view = form.lvwFilesUp;
     for (int row = 0; row < view->topLevelItemCount(); ++row) {
         QTreeWidgetItem* item = view->topLevelItem(row);
         if (names.contains(item->text(0)))
@@ -67,14 +67,17 @@ void clickButton(QWidget* button) {
 }
 
 PasteDriver::PasteDriver(FormFixture& fixture)
-    : fixture_(fixture) {}
+    : PasteDriver(*fixture.form, fixture.toolkit) {}
+
+PasteDriver::PasteDriver(frmDravelin& form, host::RecordingToolkit& toolkit)
+    : form_(form)
+    , toolkit_(toolkit) {}
 
 PasteDriver::~PasteDriver() {
-    fixture_.toolkit.onPump = nullptr;
+    toolkit_.onPump = nullptr;
 }
 
-PanelView PasteDriver::look() const {
-    const frmDravelin& form = *fixture_.form;
+PanelView lookAt(const frmDravelin& form) {
     PanelView view;
     if (!form.fraPlak->isVisible())
         return view;
@@ -100,14 +103,14 @@ PanelView PasteDriver::look() const {
 }
 
 void PasteDriver::onPump() {
-    const PanelView now = look();
+    const PanelView now = lookAt(form_);
     if (views.isEmpty() || views.last().state != now.state) {
         views.append(now);
         pumpsInState_ = 0;
     } else {
         ++pumpsInState_;
     }
-    if (now.state != PanelState::Closed && fixture_.form->mnuPlakItem->isEnabled())
+    if (now.state != PanelState::Closed && form_.mnuPlakItem->isEnabled())
         pasteMenuEnabledWhileOpen = true;
 
     switch (now.state) {
@@ -118,8 +121,8 @@ void PasteDriver::onPump() {
                 whenReady();
             if (endWhenReady)
                 closingStatus = now.status;
-            clickButton(endWhenReady ? static_cast<QWidget*>(fixture_.form->cmdPlakEnd)
-                                     : static_cast<QWidget*>(fixture_.form->cmdPlakStart));
+            clickButton(endWhenReady ? static_cast<QWidget*>(form_.cmdPlakEnd)
+                                     : static_cast<QWidget*>(form_.cmdPlakStart));
         }
         break;
     case PanelState::Running:
@@ -133,7 +136,7 @@ void PasteDriver::onPump() {
             closingStatus = now.status;
             if (whenFinished)
                 whenFinished();
-            clickButton(fixture_.form->cmdPlakEnd);
+            clickButton(form_.cmdPlakEnd);
         }
         break;
     default:
@@ -147,9 +150,9 @@ void PasteDriver::onPump() {
 }
 
 void PasteDriver::paste(int plakMode) {
-    fixture_.toolkit.onPump = [this] { onPump(); };
-    fixture_.form->mnuPlakIndexItem[static_cast<std::size_t>(plakMode)]->trigger();
-    fixture_.toolkit.onPump = nullptr;
+    toolkit_.onPump = [this] { onPump(); };
+    form_.mnuPlakIndexItem[static_cast<std::size_t>(plakMode)]->trigger();
+    toolkit_.onPump = nullptr;
 }
 
 QList<PanelState> PasteDriver::states() const {

@@ -24,11 +24,26 @@ struct PanelView {
     bool excludeDirs = false;
 };
 
+// What the panel of the window shows now.
+PanelView lookAt(const frmDravelin& form);
+
 // Lets the user act on a window: chooses folders and commands the way a person does.
-void chooseSourceFolder(FormFixture& fixture, const QString& folder); // right press on dirUp
-void chooseTargetFolder(FormFixture& fixture, const QString& folder); // right press on dirDown
-void chooseCopyCommand(FormFixture& fixture, int index);              // "Kopiëer" entry 1 to 3
-void checkUpperRows(FormFixture& fixture, const QStringList& names);  // check marks in lvwFilesUp
+void chooseSourceFolder(frmDravelin& form, const QString& folder); // right press on dirUp
+void chooseTargetFolder(frmDravelin& form, const QString& folder); // right press on dirDown
+void chooseCopyCommand(frmDravelin& form, int index);              // "Kopiëer" entry 1 to 3
+void checkUpperRows(frmDravelin& form, const QStringList& names);  // check marks in lvwFilesUp
+inline void chooseSourceFolder(FormFixture& fixture, const QString& folder) {
+    chooseSourceFolder(*fixture.form, folder);
+}
+inline void chooseTargetFolder(FormFixture& fixture, const QString& folder) {
+    chooseTargetFolder(*fixture.form, folder);
+}
+inline void chooseCopyCommand(FormFixture& fixture, int index) {
+    chooseCopyCommand(*fixture.form, index);
+}
+inline void checkUpperRows(FormFixture& fixture, const QStringList& names) {
+    checkUpperRows(*fixture.form, names);
+}
 void clickButton(QWidget* button);
 
 // Drives the paste panel from inside its waits, as a person at the window would: once the panel is
@@ -37,6 +52,7 @@ void clickButton(QWidget* button);
 class PasteDriver {
 public:
     explicit PasteDriver(FormFixture& fixture);
+    PasteDriver(frmDravelin& form, host::RecordingToolkit& toolkit);
     ~PasteDriver();
     PasteDriver(const PasteDriver&) = delete;
     PasteDriver& operator=(const PasteDriver&) = delete;
@@ -66,9 +82,9 @@ public:
 
 private:
     void onPump();
-    PanelView look() const;
 
-    FormFixture& fixture_;
+    frmDravelin& form_;
+    host::RecordingToolkit& toolkit_;
     bool readyHandled_ = false;
     bool endClicked_ = false;
     int pumpsInState_ = 0;
