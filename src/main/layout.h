@@ -86,6 +86,8 @@ inline constexpr const char* windowCaption = "Dravelin";
 inline constexpr Place windowRestored{165, 450, 12960, 8730};
 inline constexpr int backRed = 64, backGreen = 0, backBlue = 0;
 inline constexpr int pathLookGrey = 224;
+// The width of the file lists' "Bytes" column; the first column takes three quarters of the view at start-up.
+inline constexpr int bytesColumnWidth = 1080;
 
 // A control's objectName: its name, with "_index" for a member of a control array.
 QString objectName(const char* name, int index);

@@ -3,6 +3,34 @@
 #include "main/frmDravelin.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+
+namespace {
+
+// The window has no close button of its own, but some window managers draw one anyway (and Alt+F4
+// closes a window everywhere). Such a close ends the program the way Menu > Exit does; it is handled
+// only between two files, so no file is left half-copied.
+class CloseAsExit : public QObject {
+public:
+    explicit CloseAsExit(frmDravelin& window)
+        : QObject(&window)
+        , window_(window) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &window_ && event->type() == QEvent::Close) {
+            event->ignore();
+            window_.mnuExitItem_Click();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    frmDravelin& window_;
+};
+
+} // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -11,6 +39,7 @@ int main(int argc, char* argv[]) {
         [&fileSystem](const QString& folder) { return fileSystem.nativePathForDialog(folder); });
     frmDravelin window(fileSystem, toolkit);
     toolkit.setDialogParent(&window);
+    window.installEventFilter(new CloseAsExit(window));
     window.showMaximized();
     return app.exec();
 }

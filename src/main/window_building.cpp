@@ -150,6 +150,9 @@ QWidget* makeControl(const layout::Control& row, QWidget* parent, host::FileSyst
         view->setUniformRowHeights(true);
         view->setAllColumnsShowFocus(true);
         view->setHeaderLabels(QString::fromUtf8(row.caption).split(QLatin1Char('|')));
+        // Lengths stand right-aligned in a column just wide enough, leaving the date and time its room.
+        view->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
+        view->setColumnWidth(1, layout::pixels(layout::bytesColumnWidth));
         widget = view;
         break;
     }

@@ -33,6 +33,7 @@ void fillFileRows(QTreeWidget& view, host::FileSource& source, host::FileSystem&
         }
         const QString full = folder + name;
         row->setText(1, QString::number(fileSystem.fileLength(full)));
+        row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         row->setText(2, panes::fileTimeText(fileSystem.fileTime(full)));
     }
 }
