@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <random>
+#include <set>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,9 @@ namespace {
 
 class Fd {
 public:
+    Fd(Fd&& other) noexcept
+        : fd_(other.release()) {}
+    friend void swap(Fd& a, Fd& b) noexcept { std::swap(a.fd_, b.fd_); }
     explicit Fd(int fd = -1)
         : fd_(fd) {}
     ~Fd() {
@@ -55,9 +59,15 @@ int createTemporary(const QByteArray& folder, QByteArray& name) {
 }
 
 // Fast kernel paths first: a reflink clone, then an in-kernel copy; a plain loop where neither works.
-int copyContent(int in, int out, off_t size) {
-    if (::ioctl(out, FICLONE, in) == 0)
-        return 0;
+int copyContent(int in, dev_t sourceDevice, int out, off_t size) {
+    // A file system that cannot clone is not asked again for every file.
+    static thread_local std::set<dev_t> cannotClone;
+    if (!cannotClone.contains(sourceDevice)) {
+        if (::ioctl(out, FICLONE, in) == 0)
+            return 0;
+        if (errno == EOPNOTSUPP || errno == ENOTTY || errno == EINVAL)
+            cannotClone.insert(sourceDevice);
+    }
     off_t copied = 0;
     bool kernelCopy = true;
     while (kernelCopy && copied < size) {
@@ -75,6 +85,8 @@ int copyContent(int in, int out, off_t size) {
             return errno;
         }
     }
+    if (kernelCopy && copied == size)
+        return 0;
     if (::lseek(in, copied, SEEK_SET) < 0 || ::lseek(out, copied, SEEK_SET) < 0)
         return errno;
     static thread_local char buffer[1 << 17];
@@ -101,6 +113,44 @@ int copyContent(int in, int out, off_t size) {
 
 } // namespace
 
+namespace {
+
+mode_t processUmask() {
+    static const mode_t mask = [] {
+        const mode_t current = ::umask(0);
+        ::umask(current);
+        return current;
+    }();
+    return mask;
+}
+
+// Gives an unnamed file (O_TMPFILE) a name; fails with EEXIST when the name is taken.
+int linkUnnamed(int fd, const QByteArray& path) {
+    if (::linkat(fd, "", AT_FDCWD, path.constData(), AT_EMPTY_PATH) == 0)
+        return 0;
+    if (errno == EEXIST)
+        return EEXIST;
+    // Without the privilege for AT_EMPTY_PATH, the same through /proc.
+    const QByteArray viaProc = "/proc/self/fd/" + QByteArray::number(fd);
+    return ::linkat(AT_FDCWD, viaProc.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0
+               ? 0
+               : errno;
+}
+
+// Links an unnamed file under a fresh temporary name beside target.
+int linkTemporary(int fd, const QByteArray& target, QByteArray& temporary) {
+    static std::mt19937_64 random{std::random_device{}()};
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = folderOf(target) + "/.dravelin-" + QByteArray::number(random(), 36) + ".part";
+        const int err = linkUnnamed(fd, temporary);
+        if (err != EEXIST)
+            return err;
+    }
+    return EEXIST;
+}
+
+} // namespace
+
 CopyFailure copyNativeFile(const QByteArray& source, const QByteArray& target) {
     Fd in(::open(source.constData(), O_RDONLY | O_CLOEXEC));
     struct stat sourceStat {};
@@ -111,7 +161,8 @@ CopyFailure copyNativeFile(const QByteArray& source, const QByteArray& target) {
 
     // A read-only target is not replaced, also not for root; a link in its place is replaced itself.
     struct stat targetStat {};
-    if (::lstat(target.constData(), &targetStat) == 0) {
+    bool targetExists = ::lstat(target.constData(), &targetStat) == 0;
+    if (targetExists) {
         if (S_ISREG(targetStat.st_mode) && !(targetStat.st_mode & S_IWUSR))
             return {EACCES, false};
         if (S_ISDIR(targetStat.st_mode))
@@ -120,26 +171,56 @@ CopyFailure copyNativeFile(const QByteArray& source, const QByteArray& target) {
         return {errno, false};
     }
 
+    // The copy is written to a file without a name (or, where the file system has no such files, an
+    // owner-only one under a temporary name), so nobody sees it before it is complete.
+    const mode_t mode = sourceStat.st_mode & 0777;
+    Fd out(::open(folderOf(target).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    const bool unnamed = out.get() >= 0;
     QByteArray temporary;
-    Fd out(createTemporary(folderOf(target), temporary));
-    if (out.get() < 0)
-        return {errno, false};
-
-    int err = copyContent(in.get(), out.get(), sourceStat.st_size);
-    const struct timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
-    if (err == 0 && ::fchmod(out.get(), sourceStat.st_mode & 0777) != 0)
-        err = errno;
-    if (err == 0 && ::futimens(out.get(), times) != 0)
-        err = errno;
-    if (err == 0 && ::close(out.release()) != 0)
-        err = errno;
-    if (err == 0 && ::rename(temporary.constData(), target.constData()) != 0)
-        err = errno;
-    if (err != 0) {
-        ::unlink(temporary.constData());
-        // A read error shows as the source's fault only when it is one; space and access are the target's.
-        return {err, false};
+    if (!unnamed) {
+        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+            return {errno, false};
+        Fd named(createTemporary(folderOf(target), temporary));
+        if (named.get() < 0)
+            return {errno, false};
+        swap(out, named);
     }
+    const auto discard = [&](int err) {
+        if (!temporary.isEmpty())
+            ::unlink(temporary.constData());
+        return CopyFailure{err, false};
+    };
+
+    if (const int err = copyContent(in.get(), sourceStat.st_dev, out.get(), sourceStat.st_size))
+        return discard(err);
+    if ((!unnamed || (mode & ~processUmask()) != mode) && ::fchmod(out.get(), mode) != 0)
+        return discard(errno);
+    const struct timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
+    if (::futimens(out.get(), times) != 0)
+        return discard(errno);
+
+    if (unnamed && !targetExists) {
+        const int err = linkUnnamed(out.get(), target);
+        if (err == 0) {
+            if (::close(out.release()) != 0) {
+                const int closeError = errno;
+                ::unlink(target.constData()); // our own new file, never complete
+                return {closeError, false};
+            }
+            return {};
+        }
+        if (err != EEXIST)
+            return {err, false};
+        // The target appeared meanwhile: replace it like any other.
+    }
+    if (unnamed) {
+        if (const int err = linkTemporary(out.get(), target, temporary))
+            return {err, false};
+    }
+    if (::close(out.release()) != 0)
+        return discard(errno);
+    if (::rename(temporary.constData(), target.constData()) != 0)
+        return discard(errno);
     return {};
 }
 

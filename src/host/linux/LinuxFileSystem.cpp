@@ -27,7 +27,8 @@ constexpr QChar kBackslash = QLatin1Char('\\');
 struct Resolved {
     QByteArray native;
     QString text;
-    QString name; // the last component as it stands on disk; empty at a drive root
+    QString name;          // the last component as it stands on disk; empty at a drive root
+    bool followed = false; // the stat asked for holds what the path leads to
 };
 
 QByteArray joinNative(const QByteArray& folder, const QByteArray& name) {
@@ -66,8 +67,23 @@ struct LinuxFileSystem::Impl {
         return nullptr;
     }
 
+    // The native path that the text stands for if every name is exact; empty when it names no path.
+    QByteArray exactNative(const QString& path) const {
+        const Drive* drive = driveOf(path);
+        if (drive == nullptr || path.size() < 2 || path.at(1) != QLatin1Char(':'))
+            return {};
+        QByteArray native = drive->nativeRoot;
+        for (const QString& component : path.mid(2).split(kBackslash, Qt::SkipEmptyParts)) {
+            if (component == QLatin1String(".") || component == QLatin1String(".."))
+                return {};
+            native = joinNative(native, names::toNative(component));
+        }
+        return native;
+    }
+
     // Each component is taken exactly when it exists so, else the one entry that matches it ignoring case.
-    Resolved resolve(const QString& path) const {
+    // With followed, the stat of what the path leads to may come along at no extra cost.
+    Resolved resolve(const QString& path, struct stat* followed = nullptr) const {
         const Drive* drive = driveOf(path);
         if (drive == nullptr || path.size() < 2 || path.at(1) != QLatin1Char(':'))
             throw HostError(drive == nullptr ? errors::DriveNotReady : errors::PathNotFound, path);
@@ -77,12 +93,16 @@ struct LinuxFileSystem::Impl {
             if (component == QLatin1String(".") || component == QLatin1String(".."))
                 throw HostError(errors::PathNotFound, path);
 
-        // Nearly every path the program hands over is exact: one lstat settles it.
+        // Nearly every path the program hands over is exact: one stat settles it.
         QByteArray exact = r.native;
         for (const QString& component : components)
             exact = joinNative(exact, names::toNative(component));
         struct stat st {};
-        if (!components.isEmpty() && ::lstat(exact.constData(), &st) == 0) {
+        const bool exists =
+            !components.isEmpty() && (followed != nullptr ? ::stat(exact.constData(), followed) == 0
+                                                          : ::lstat(exact.constData(), &st) == 0);
+        if (exists) {
+            r.followed = followed != nullptr;
             r.native = exact;
             for (const QString& component : components)
                 r.text = joinText(r.text, component);
@@ -148,13 +168,13 @@ struct LinuxFileSystem::Impl {
     Resolved resolveFolder(const QString& folder, struct stat& st) const {
         Resolved r;
         try {
-            r = resolve(folder);
+            r = resolve(folder, &st);
         } catch (const HostError& error) {
             if (error.number() == errors::FileNotFound)
                 throw HostError(errors::PathNotFound, folder);
             throw;
         }
-        if (::stat(r.native.constData(), &st) != 0)
+        if (!r.followed && ::stat(r.native.constData(), &st) != 0)
             throw HostError(errno == ENOENT ? errors::PathNotFound : errorNumberForErrno(errno), folder);
         if (!S_ISDIR(st.st_mode))
             throw HostError(errors::PathNotFound, folder);
@@ -162,8 +182,8 @@ struct LinuxFileSystem::Impl {
     }
 
     Resolved resolveFile(const QString& file, struct stat& st) const {
-        Resolved r = resolve(file);
-        if (::stat(r.native.constData(), &st) != 0)
+        Resolved r = resolve(file, &st);
+        if (!r.followed && ::stat(r.native.constData(), &st) != 0)
             throw HostError(errorNumberForErrno(errno), file);
         return r;
     }
@@ -248,9 +268,13 @@ qint64 LinuxFileSystem::fileTime(const QString& file) {
 }
 
 void LinuxFileSystem::copyFile(const QString& source, const QString& target) {
-    const Resolved from = impl_->resolve(source);
-    const Resolved to = impl_->resolveNew(target);
-    const CopyFailure failure = copyNativeFile(from.native, to.native);
+    // Paths from the listings are exact: try them as they stand, and look further only where they fail.
+    CopyFailure failure = copyNativeFile(impl_->exactNative(source), impl_->exactNative(target));
+    if (failure.err == ENOENT || failure.err == ENOTDIR) {
+        const Resolved from = impl_->resolve(source);
+        const Resolved to = impl_->resolveNew(target);
+        failure = copyNativeFile(from.native, to.native);
+    }
     if (failure.err != 0)
         Impl::fail(failure.err, failure.atSource ? source : target);
 }

@@ -1,0 +1,121 @@
+// Times a paste through the same code a person triggers: the real window (offscreen), a right-button
+// press on each folder list, the "Kopiëer" and "Plakken" menus, Start and End.
+//
+//   dravelin_bench generate-tree DIR FOLDERS FILES BYTES | generate-folders DIR WIDTH DEPTH
+//                | generate-file PATH BYTES
+//   dravelin_bench paste COPY PASTE SOURCE TARGET [scan-only]   (COPY 1..3, PASTE 1..2, native folders)
+//
+// paste prints "scan <s> copy <s> total <s> files <n> folders <n>" and fails when the run did not
+// succeed; with scan-only it presses End instead of Start, once the folders are listed.
+#include "host/linux/LinuxFileSystem.h"
+#include "host/qt/Controls.h"
+#include "host/qt/DirListBox.h"
+#include "host/qt/QtToolkit.h"
+#include "main/frmDravelin.h"
+#include "tree_generator.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// The drive-letter text of an absolute native path on drive c:, which is "/".
+QString onDriveC(const QString& native) {
+    QString path = native;
+    path.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return QStringLiteral("c:") + path;
+}
+
+// Qt's own toolkit, except that a message box (which nobody would close here) ends the benchmark.
+class BenchToolkit : public host::QtToolkit {
+public:
+    using host::QtToolkit::QtToolkit;
+    void messageBox(const QString& prompt, host::MessageIcon, const QString&) override {
+        std::fprintf(stderr, "message box: %s\n", qPrintable(prompt));
+        std::exit(1);
+    }
+};
+
+void chooseFolder(host::DirListBox* list, const QString& folder) {
+    list->setPath(folder);
+    // The current folder is highlighted; the right button chooses it.
+    QTest::mousePress(list->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+}
+
+int paste(int copyCommand, int pasteCommand, const QString& source, const QString& target, bool scanOnly) {
+    host::LinuxFileSystem fileSystem(host::drivesAt({{QLatin1Char('c'), QStringLiteral("/")}}));
+    BenchToolkit toolkit([&](const QString& folder) { return fileSystem.nativePathForDialog(folder); });
+    frmDravelin window(fileSystem, toolkit);
+    window.show();
+    QTest::qWait(1); // lets the start-up run
+    chooseFolder(window.dirUp, onDriveC(source));
+    chooseFolder(window.dirDown, onDriveC(target));
+    window.mnuCopyUpIndexItem[static_cast<std::size_t>(copyCommand)]->trigger();
+
+    QElapsedTimer clock;
+    qint64 ready = -1, started = -1, finished = -1;
+    // Plays the person at the panel: Start as soon as it can be pressed, End once the run is over.
+    QTimer person;
+    QObject::connect(&person, &QTimer::timeout, [&] {
+        if (scanOnly && ready < 0 && window.cmdPlakEnd->isEnabled()) {
+            ready = clock.nsecsElapsed();
+            started = finished = ready;
+            QTest::mouseClick(window.cmdPlakEnd, Qt::LeftButton);
+        } else if (!scanOnly && started < 0 && window.cmdPlakStart->isEnabled()) {
+            ready = clock.nsecsElapsed();
+            started = ready;
+            QTest::mouseClick(window.cmdPlakStart, Qt::LeftButton);
+        } else if (started >= 0 && finished < 0 && window.cmdPlakEnd->isEnabled()) {
+            finished = clock.nsecsElapsed();
+            QTest::mouseClick(window.cmdPlakEnd, Qt::LeftButton);
+        }
+    });
+    person.start(1);
+    clock.start();
+    window.mnuPlakIndexItem[static_cast<std::size_t>(pasteCommand)]->trigger(); // returns after End
+    person.stop();
+
+    const QString status = window.txtPlakStatus->toPlainText();
+    const auto seconds = [](qint64 ns) { return static_cast<double>(ns) / 1e9; };
+    std::printf("scan %.4f copy %.4f total %.4f files %d folders %d\n", seconds(ready),
+                seconds(finished - started), seconds(ready + finished - started), window.FilesCopied,
+                window.lstFindAllMaps->count());
+    const QString expected = scanOnly
+                                 ? QStringLiteral("Druk op start om te beginnen of op End om te annuleren!")
+                                 : QStringLiteral("De kopieopdracht is uitgevoerd!");
+    if (status != expected) {
+        std::fprintf(stderr, "run did not succeed: %s\n", qPrintable(status));
+        return 1;
+    }
+    return 0;
+}
+
+int usage() {
+    std::fprintf(stderr, "usage: see the comment at the top of paste_bench.cpp\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    if (args.size() == 5 && args[0] == QLatin1String("generate-tree"))
+        return bench::generateTree(args[1], args[2].toInt(), args[3].toInt(), args[4].toLongLong()), 0;
+    if (args.size() == 4 && args[0] == QLatin1String("generate-folders"))
+        return bench::generateFolders(args[1], args[2].toInt(), args[3].toInt()), 0;
+    if (args.size() == 3 && args[0] == QLatin1String("generate-file"))
+        return bench::generateFile(args[1], args[2].toLongLong()), 0;
+    if ((args.size() == 5 || args.size() == 6) && args[0] == QLatin1String("paste"))
+        return paste(args[1].toInt(), args[2].toInt(), args[3], args[4], args.size() == 6);
+    return usage();
+}
