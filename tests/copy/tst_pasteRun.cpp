@@ -572,6 +572,26 @@ private slots:
         QCOMPARE(foldersPicture(target), (QStringList{"sub", "sub/deeper"}));
     }
 
+    // Folders whose path below the source is longer than 255 characters land at their own place.
+    void deepTree() {
+        FormFixture fixture;
+        QString relative;
+        for (int depth = 0; depth < 6; ++depth)
+            relative += QStringLiteral("level_%1_of_a_tree_whose_folder_names_are_rather_long/").arg(depth);
+        QVERIFY(relative.size() > 255);
+        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")),
+                  {relative + QStringLiteral("deep.txt"), relative + QStringLiteral("x/empty"), "top.txt"});
+        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
+        request(fixture, QStringLiteral("c:\\src"), 2, QStringLiteral("d:\\dst"));
+        PasteDriver driver(fixture);
+        driver.paste(1);
+        QCOMPARE(driver.closingStatus, QStringLiteral("De kopieopdracht is uitgevoerd!"));
+        QCOMPARE(filesPicture(fixture.drives.native(QStringLiteral("d:\\dst"))),
+                 filesPicture(fixture.drives.native(QStringLiteral("c:\\src"))));
+        QCOMPARE(foldersPicture(fixture.drives.native(QStringLiteral("d:\\dst"))),
+                 foldersPicture(fixture.drives.native(QStringLiteral("c:\\src"))));
+    }
+
     void linkLoopInTheSource() {
         FormFixture fixture;
         makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), sourceFiles);
