@@ -167,6 +167,9 @@ QWidget* makeControl(const layout::Control& row, QWidget* parent, host::FileSyst
     }
     widget->setObjectName(layout::objectName(row.name, row.index));
     widget->setGeometry(pixelRect(row.place));
+    // Nothing in the window moves or resizes; a fixed size also spares a layout request for every
+    // new caption, which the paste panel sets after every file.
+    widget->setFixedSize(widget->size());
     if (*row.caption && (row.kind == Kind::Label || row.kind == Kind::Button))
         fitCaption(widget, QString::fromUtf8(row.caption));
     if (*row.tooltip)

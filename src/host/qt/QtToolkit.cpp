@@ -14,8 +14,11 @@ QtToolkit::QtToolkit(std::function<QString(const QString&)> toNative)
     : toNative_(std::move(toNative)) {}
 
 void QtToolkit::messageBox(const QString& prompt, MessageIcon icon, const QString& title) {
+    // The program's line separator is line feed then carriage return; Qt would show each as a break.
+    QString shown = prompt;
+    shown.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
     QMessageBox box(icon == MessageIcon::Information ? QMessageBox::Information : QMessageBox::NoIcon, title,
-                    prompt, QMessageBox::Ok, dialogParent_);
+                    shown, QMessageBox::Ok, dialogParent_);
     box.exec();
 }
 
