@@ -44,7 +44,9 @@ const FolderCursor::Listing& FolderCursor::listingOf(const QString& folder, QStr
     Listing listing;
     listing.subfolders.reserve(names.size());
     listing.index.reserve(names.size());
-    for (const QString& name : names) {
+    // Read through a const view: a plain loop would detach names from the file system's own list, and
+    // the next reading of this folder would no longer be recognised as the same.
+    for (const QString& name : std::as_const(names)) {
         QString full = joinPath(folder, name);
         listing.index.insert(full, static_cast<int>(listing.subfolders.size()));
         listing.subfolders.append(std::move(full));
