@@ -107,6 +107,7 @@ int usage() {
 
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    host::prepareApplication(); // as the program itself starts
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() == 5 && args[0] == QLatin1String("generate-tree"))

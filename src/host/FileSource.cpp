@@ -130,7 +130,10 @@ void FileSource::readIfStale() {
         return;
     QStringList names;
     if (!path_.isEmpty()) {
-        const QList<FileEntry> entries = fileSystem_.fileEntries(path_);
+        // Read-only matters only where the switches admit read-only and other files differently.
+        const bool readOnlyMatters = switches_.readOnly != (switches_.normal || switches_.archive);
+        const QList<FileEntry> entries = fileSystem_.fileEntries(
+            path_, readOnlyMatters ? ReadOnlyDetail::Needed : ReadOnlyDetail::NotNeeded);
         for (const FileEntry& entry : entries)
             if (admits(entry) && matchesPattern(entry.name, pattern_))
                 names.append(entry.name);

@@ -21,6 +21,9 @@ struct FileEntry {
     bool system = false;
 };
 
+// Whether a listing must say which files are read-only (it costs a look at every file).
+enum class ReadOnlyDetail { Needed, NotNeeded };
+
 // What the existence probe looks for.
 enum class ProbeMask : int {
     PlainFiles = 0,  // plain files that are not hidden
@@ -39,8 +42,9 @@ public:
     // Names of the folder's subfolders in list order (by name ignoring case, ties by exact bytes).
     // A link that leads back to a folder the path already passes through is left out.
     virtual QStringList subfolderNames(const QString& folder) = 0;
-    // The folder's regular files (and links to them), in list order, with their attributes.
-    virtual QList<FileEntry> fileEntries(const QString& folder) = 0;
+    // The folder's regular files (and links to them), in list order, with their attributes; with
+    // ReadOnlyDetail::NotNeeded every file may be reported as writable.
+    virtual QList<FileEntry> fileEntries(const QString& folder, ReadOnlyDetail detail) = 0;
 
     virtual qint64 fileLength(const QString& file) = 0;
     // Last-modification time in whole seconds since the epoch.

@@ -33,6 +33,7 @@ private:
 } // namespace
 
 int main(int argc, char* argv[]) {
+    host::prepareApplication();
     QApplication app(argc, argv);
     host::LinuxFileSystem fileSystem(host::mountedDrives());
     host::QtToolkit toolkit(

@@ -160,16 +160,16 @@ CopyFailure copyNativeFile(const QByteArray& source, const QByteArray& target) {
         return {EINVAL, true};
 
     // A read-only target is not replaced, also not for root; a link in its place is replaced itself.
-    struct stat targetStat {};
-    bool targetExists = ::lstat(target.constData(), &targetStat) == 0;
-    if (targetExists) {
+    const auto refusesReplacement = [&]() -> int {
+        struct stat targetStat {};
+        if (::lstat(target.constData(), &targetStat) != 0)
+            return errno == ENOENT ? 0 : errno;
         if (S_ISREG(targetStat.st_mode) && !(targetStat.st_mode & S_IWUSR))
-            return {EACCES, false};
+            return EACCES;
         if (S_ISDIR(targetStat.st_mode))
-            return {EISDIR, false};
-    } else if (errno != ENOENT) {
-        return {errno, false};
-    }
+            return EISDIR;
+        return 0;
+    };
 
     // The copy is written to a file without a name (or, where the file system has no such files, an
     // owner-only one under a temporary name), so nobody sees it before it is complete.
@@ -180,6 +180,8 @@ CopyFailure copyNativeFile(const QByteArray& source, const QByteArray& target) {
     if (!unnamed) {
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return {errno, false};
+        if (const int err = refusesReplacement())
+            return {err, false};
         Fd named(createTemporary(folderOf(target), temporary));
         if (named.get() < 0)
             return {errno, false};
@@ -199,7 +201,8 @@ CopyFailure copyNativeFile(const QByteArray& source, const QByteArray& target) {
     if (::futimens(out.get(), times) != 0)
         return discard(errno);
 
-    if (unnamed && !targetExists) {
+    if (unnamed) {
+        // A new name is simply given to the finished file; only a taken one needs the rename.
         const int err = linkUnnamed(out.get(), target);
         if (err == 0) {
             if (::close(out.release()) != 0) {
@@ -211,11 +214,10 @@ CopyFailure copyNativeFile(const QByteArray& source, const QByteArray& target) {
         }
         if (err != EEXIST)
             return {err, false};
-        // The target appeared meanwhile: replace it like any other.
-    }
-    if (unnamed) {
-        if (const int err = linkTemporary(out.get(), target, temporary))
-            return {err, false};
+        if (const int refusal = refusesReplacement())
+            return {refusal, false};
+        if (const int linkError = linkTemporary(out.get(), target, temporary))
+            return {linkError, false};
     }
     if (::close(out.release()) != 0)
         return discard(errno);

@@ -241,14 +241,14 @@ QStringList LinuxFileSystem::subfolderNames(const QString& folder) {
     return names;
 }
 
-QList<FileEntry> LinuxFileSystem::fileEntries(const QString& folder) {
+QList<FileEntry> LinuxFileSystem::fileEntries(const QString& folder, ReadOnlyDetail detail) {
     struct stat st {};
     const Resolved r = impl_->resolveFolder(folder, st);
     NativeFolder listing(r.native);
     if (!listing.ok())
         Impl::fail(listing.error(), folder);
     QList<FileEntry> files;
-    for (const NativeFolder::File& file : listing.files()) {
+    for (const NativeFolder::File& file : listing.files(detail == ReadOnlyDetail::Needed)) {
         const QString name = names::toText(file.name);
         files.append({name, name.startsWith(QLatin1Char('.')), !(file.mode & S_IWUSR), false});
     }
@@ -287,15 +287,15 @@ void LinuxFileSystem::createFolder(const QString& folder) {
 
 QString LinuxFileSystem::probe(const QString& path, ProbeMask mask) {
     Resolved r;
+    struct stat st {};
     try {
-        r = impl_->resolve(path);
+        r = impl_->resolve(path, &st);
     } catch (const HostError& error) {
         if (error.number() == errors::FileNotFound || error.number() == errors::PathNotFound)
             return QString();
         throw;
     }
-    struct stat st {};
-    if (::stat(r.native.constData(), &st) != 0)
+    if (!r.followed && ::stat(r.native.constData(), &st) != 0)
         return QString();
     const bool hidden = r.name.startsWith(QLatin1Char('.'));
     if (S_ISREG(st.st_mode) && !hidden)

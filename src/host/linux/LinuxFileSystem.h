@@ -32,7 +32,7 @@ public:
     QStringList driveEntries() const override;
     QString folderText(const QString& folder) override;
     QStringList subfolderNames(const QString& folder) override;
-    QList<FileEntry> fileEntries(const QString& folder) override;
+    QList<FileEntry> fileEntries(const QString& folder, ReadOnlyDetail detail) override;
     qint64 fileLength(const QString& file) override;
     qint64 fileTime(const QString& file) override;
     void copyFile(const QString& source, const QString& target) override;

@@ -132,9 +132,13 @@ NativeFolder::Subfolders NativeFolder::subfolders() const {
     return result;
 }
 
-std::vector<NativeFolder::File> NativeFolder::files() const {
+std::vector<NativeFolder::File> NativeFolder::files(bool withModes) const {
     std::vector<File> result;
     for (const Entry& entry : entries_) {
+        if (entry.type == DT_REG && !withModes) {
+            result.push_back({entry.name, S_IFREG | S_IWUSR});
+            continue;
+        }
         if (entry.type != DT_REG && entry.type != DT_LNK && entry.type != DT_UNKNOWN)
             continue;
         struct stat st {};

@@ -35,8 +35,9 @@ public:
 
     // Folders, and links to folders that do not lead back to a folder the path passes through.
     Subfolders subfolders() const;
-    // Regular files, and links to regular files.
-    std::vector<File> files() const;
+    // Regular files, and links to regular files. Without modes, a plain file's mode is left as
+    // owner-writable, which spares a look at each file.
+    std::vector<File> files(bool withModes) const;
 
     // The folder's entries did not change while they were read.
     bool unchangedWhileRead() const;

@@ -10,6 +10,11 @@
 
 namespace host {
 
+void prepareApplication() {
+    if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
+        qputenv("QT_NO_GLIB", "1");
+}
+
 QtToolkit::QtToolkit(std::function<QString(const QString&)> toNative)
     : toNative_(std::move(toNative)) {}
 

@@ -8,6 +8,10 @@ class QWidget;
 
 namespace host {
 
+// Settings that must be made before the QApplication exists. Qt's own event dispatcher, not GLib's:
+// the copy pumps events after every file, and GLib's dispatcher costs a third more per pump.
+void prepareApplication();
+
 // The window toolkit services on Qt.
 class QtToolkit : public Toolkit {
 public:

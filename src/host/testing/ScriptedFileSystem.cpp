@@ -18,9 +18,9 @@ QStringList ScriptedFileSystem::subfolderNames(const QString& folder) {
     return real_.subfolderNames(folder);
 }
 
-QList<FileEntry> ScriptedFileSystem::fileEntries(const QString& folder) {
+QList<FileEntry> ScriptedFileSystem::fileEntries(const QString& folder, ReadOnlyDetail detail) {
     failIfListed(failingFolders, folder);
-    return real_.fileEntries(folder);
+    return real_.fileEntries(folder, detail);
 }
 
 void ScriptedFileSystem::copyFile(const QString& source, const QString& target) {

@@ -36,7 +36,7 @@ public:
     QStringList driveEntries() const override { return real_.driveEntries(); }
     QString folderText(const QString& folder) override;
     QStringList subfolderNames(const QString& folder) override;
-    QList<FileEntry> fileEntries(const QString& folder) override;
+    QList<FileEntry> fileEntries(const QString& folder, ReadOnlyDetail detail) override;
     qint64 fileLength(const QString& file) override { return real_.fileLength(file); }
     qint64 fileTime(const QString& file) override { return real_.fileTime(file); }
     void copyFile(const QString& source, const QString& target) override;
