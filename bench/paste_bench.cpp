@@ -62,23 +62,31 @@ int paste(int copyCommand, int pasteCommand, const QString& source, const QStrin
 
     QElapsedTimer clock;
     qint64 ready = -1, started = -1, finished = -1;
-    // Plays the person at the panel: Start as soon as it can be pressed, End once the run is over.
+    // The moments are taken from the status as the run writes it, so the person's pace below does not
+    // count: the folders are listed when the panel asks for Start, the run is over when it says so.
+    QObject::connect(window.txtPlakStatus, &QPlainTextEdit::textChanged, [&] {
+        const QString text = window.txtPlakStatus->toPlainText();
+        if (ready < 0 && text.startsWith(QStringLiteral("Druk op start")))
+            ready = clock.nsecsElapsed();
+        else if (started >= 0 && finished < 0 && !text.startsWith(QStringLiteral("Druk op Stop")))
+            finished = clock.nsecsElapsed();
+    });
+    // Plays the person at the panel: Start once it can be pressed, End once the run is over.
     QTimer person;
     QObject::connect(&person, &QTimer::timeout, [&] {
-        if (scanOnly && ready < 0 && window.cmdPlakEnd->isEnabled()) {
-            ready = clock.nsecsElapsed();
+        if (ready < 0)
+            return;
+        if (scanOnly && started < 0) {
             started = finished = ready;
             QTest::mouseClick(window.cmdPlakEnd, Qt::LeftButton);
-        } else if (!scanOnly && started < 0 && window.cmdPlakStart->isEnabled()) {
-            ready = clock.nsecsElapsed();
-            started = ready;
+        } else if (started < 0 && window.cmdPlakStart->isEnabled()) {
+            started = clock.nsecsElapsed();
             QTest::mouseClick(window.cmdPlakStart, Qt::LeftButton);
-        } else if (started >= 0 && finished < 0 && window.cmdPlakEnd->isEnabled()) {
-            finished = clock.nsecsElapsed();
+        } else if (finished >= 0 && window.cmdPlakEnd->isEnabled()) {
             QTest::mouseClick(window.cmdPlakEnd, Qt::LeftButton);
         }
     });
-    person.start(1);
+    person.start(20);
     clock.start();
     window.mnuPlakIndexItem[static_cast<std::size_t>(pasteCommand)]->trigger(); // returns after End
     person.stop();

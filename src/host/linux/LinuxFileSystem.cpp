@@ -69,17 +69,31 @@ struct LinuxFileSystem::Impl {
 
     // The native path that the text stands for if every name is exact; empty when it names no path.
     QByteArray exactNative(const QString& path) const {
+        // The files of one folder come one after another: its mapping is kept for the next.
+        const qsizetype cut = path.lastIndexOf(kBackslash);
+        if (cut > 2 && cut + 1 < path.size() && QStringView(path).left(cut) == lastFolderText) {
+            const QStringView name = QStringView(path).mid(cut + 1);
+            if (name != QLatin1String(".") && name != QLatin1String(".."))
+                return joinNative(lastFolderNative, names::toNative(name.toString()));
+        }
         const Drive* drive = driveOf(path);
         if (drive == nullptr || path.size() < 2 || path.at(1) != QLatin1Char(':'))
             return {};
         QByteArray native = drive->nativeRoot;
-        for (const QString& component : path.mid(2).split(kBackslash, Qt::SkipEmptyParts)) {
-            if (component == QLatin1String(".") || component == QLatin1String(".."))
+        const QStringList components = path.mid(2).split(kBackslash, Qt::SkipEmptyParts);
+        for (qsizetype i = 0; i < components.size(); ++i) {
+            if (components[i] == QLatin1String(".") || components[i] == QLatin1String(".."))
                 return {};
-            native = joinNative(native, names::toNative(component));
+            if (i + 1 == components.size() && cut > 2 && cut + 1 < path.size()) {
+                lastFolderText = path.left(cut);
+                lastFolderNative = native;
+            }
+            native = joinNative(native, names::toNative(components[i]));
         }
         return native;
     }
+    mutable QString lastFolderText;
+    mutable QByteArray lastFolderNative;
 
     // Each component is taken exactly when it exists so, else the one entry that matches it ignoring case.
     // With followed, the stat of what the path leads to may come along at no extra cost.
@@ -94,9 +108,7 @@ struct LinuxFileSystem::Impl {
                 throw HostError(errors::PathNotFound, path);
 
         // Nearly every path the program hands over is exact: one stat settles it.
-        QByteArray exact = r.native;
-        for (const QString& component : components)
-            exact = joinNative(exact, names::toNative(component));
+        const QByteArray exact = exactNative(path);
         struct stat st {};
         const bool exists =
             !components.isEmpty() && (followed != nullptr ? ::stat(exact.constData(), followed) == 0
