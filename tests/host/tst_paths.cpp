@@ -248,6 +248,26 @@ private slots:
         QCOMPARE(withAlias.isSameOrInside(inner, outer), expected);
     }
 
+    void drivesFromMountInfo() {
+        const QByteArray mountInfo = "21 27 0:20 / /proc rw,relatime - proc proc rw\n"
+                                     "25 23 0:23 / /dev/shm rw,relatime - tmpfs tmpfs rw\n"
+                                     "27 1 8:1 / / rw,relatime - ext4 /dev/sda1 rw\n"
+                                     "40 27 8:17 / /mnt/backup rw - ext4 /dev/sdb1 rw\n"
+                                     "41 27 8:33 / /media/anna/USB\\040STICK rw - vfat /dev/sdc1 rw\n"
+                                     "42 27 8:2 / /home rw - ext4 /dev/sda2 rw\n"
+                                     "43 27 0:50 / /mnt/merged rw - overlay overlay rw\n"
+                                     "44 27 0:51 / /run/user/0 rw - tmpfs tmpfs rw\n"
+                                     "45 27 8:49 / /run/media/anna/CAMERA rw shared:5 - exfat /dev/sdd1 rw\n"
+                                     "46 27 8:3 / /srv rw - ext4 /dev/sda3 rw\n";
+        const host::DriveTable drives = host::drivesFromMountInfo(mountInfo);
+        QStringList entries;
+        for (const host::Drive& drive : drives)
+            entries.append(drive.entryText);
+        QCOMPARE(entries, (QStringList{"c: [/]", "d: [/home]", "e: [/media/anna/USB STICK]",
+                                       "f: [/mnt/backup]", "g: [/run/media/anna/CAMERA]"}));
+        QCOMPARE(drives[2].nativeRoot, QByteArray("/media/anna/USB STICK"));
+    }
+
     void machineDrivesStartWithRoot() {
         const host::DriveTable drives = host::mountedDrives();
         QVERIFY(!drives.isEmpty());

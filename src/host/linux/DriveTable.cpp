@@ -51,13 +51,10 @@ QString entryText(QChar letter, const QByteArray& nativeRoot) {
 
 } // namespace
 
-DriveTable mountedDrives() {
+DriveTable drivesFromMountInfo(const QByteArray& mountInfo) {
     DriveTable table{{QLatin1Char('c'), QByteArray("/"), entryText(QLatin1Char('c'), "/")}};
-    QFile mountInfo(QStringLiteral("/proc/self/mountinfo"));
-    if (!mountInfo.open(QIODevice::ReadOnly))
-        return table;
-    std::map<QByteArray, bool> mountPoints; // ordered, one entry per mount point
-    for (const QByteArray& line : mountInfo.readAll().split('\n')) {
+    std::map<QByteArray, bool> mountPoints; // ordered by mount point, each once
+    for (const QByteArray& line : mountInfo.split('\n')) {
         const QList<QByteArray> fields = line.split(' ');
         const qsizetype dash = fields.indexOf("-");
         if (fields.size() < 5 || dash < 0 || dash + 1 >= fields.size())
@@ -74,6 +71,11 @@ DriveTable mountedDrives() {
         ++letter;
     }
     return table;
+}
+
+DriveTable mountedDrives() {
+    QFile mountInfo(QStringLiteral("/proc/self/mountinfo"));
+    return drivesFromMountInfo(mountInfo.open(QIODevice::ReadOnly) ? mountInfo.readAll() : QByteArray());
 }
 
 DriveTable drivesAt(const QList<QPair<QChar, QString>>& lettersAndFolders) {

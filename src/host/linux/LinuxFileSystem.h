@@ -20,6 +20,8 @@ using DriveTable = QList<Drive>;
 
 // The machine's drives: c: is "/", d: onwards the mounted file systems a user would call drives.
 DriveTable mountedDrives();
+// The same from the text of /proc/self/mountinfo.
+DriveTable drivesFromMountInfo(const QByteArray& mountInfo);
 // A drive table of the given letters and native folders (tests, benchmarks).
 DriveTable drivesAt(const QList<QPair<QChar, QString>>& lettersAndFolders);
 
