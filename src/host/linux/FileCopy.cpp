@@ -45,11 +45,16 @@ QByteArray folderOf(const QByteArray& path) {
     return slash == 0 ? QByteArray("/") : path.left(slash);
 }
 
+// A hidden name in folder that is not likely to be taken; callers retry when it is.
+QByteArray temporaryName(const QByteArray& folder) {
+    static std::mt19937_64 random{std::random_device{}()};
+    return folder + "/.dravelin-" + QByteArray::number(random(), 36) + ".part";
+}
+
 // A new, exclusively created, owner-only file beside the target.
 int createTemporary(const QByteArray& folder, QByteArray& name) {
-    static std::mt19937_64 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        name = folder + "/.dravelin-" + QByteArray::number(random(), 36) + ".part";
+        name = temporaryName(folder);
         const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -139,9 +144,8 @@ int linkUnnamed(int fd, const QByteArray& path) {
 
 // Links an unnamed file under a fresh temporary name beside target.
 int linkTemporary(int fd, const QByteArray& target, QByteArray& temporary) {
-    static std::mt19937_64 random{std::random_device{}()};
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = folderOf(target) + "/.dravelin-" + QByteArray::number(random(), 36) + ".part";
+        temporary = temporaryName(folderOf(target));
         const int err = linkUnnamed(fd, temporary);
         if (err != EEXIST)
             return err;

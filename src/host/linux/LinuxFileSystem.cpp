@@ -39,10 +39,6 @@ QString joinText(const QString& folder, const QString& name) {
     return folder.endsWith(kBackslash) ? folder + name : folder + kBackslash + name;
 }
 
-bool sameTime(const struct timespec& a, const struct timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
 } // namespace
 
 struct LinuxFileSystem::Impl {

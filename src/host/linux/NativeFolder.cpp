@@ -20,10 +20,6 @@ bool earlier(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
-bool sameTime(const struct timespec& a, const struct timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
 // List order: by name ignoring case, ties by the exact bytes.
 template <typename T> void sortByName(std::vector<T>& items, QByteArray T::*name) {
     std::vector<std::pair<QString, size_t>> keys;

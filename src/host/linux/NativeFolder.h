@@ -8,6 +8,10 @@
 
 namespace host {
 
+inline bool sameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 // One reading of a native folder's entries.
 class NativeFolder {
 public:

@@ -4,15 +4,24 @@
 
 namespace host {
 
-namespace {
-int vbButton(Qt::MouseButton button) {
-    return button == Qt::LeftButton ? 1 : button == Qt::RightButton ? 2 : button == Qt::MiddleButton ? 4 : 0;
+int mouseButtonCode(const QMouseEvent& event) {
+    switch (event.button()) {
+    case Qt::LeftButton:
+        return 1;
+    case Qt::RightButton:
+        return 2;
+    case Qt::MiddleButton:
+        return 4;
+    default:
+        return 0;
+    }
 }
-int vbShift(Qt::KeyboardModifiers modifiers) {
+
+int shiftCode(const QMouseEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
     return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
            (modifiers & Qt::AltModifier ? 4 : 0);
 }
-} // namespace
 
 void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);
@@ -23,7 +32,7 @@ void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
 void ListBox::mousePressEvent(QMouseEvent* event) {
     QListWidget::mousePressEvent(event);
     const QPoint at = event->position().toPoint();
-    emit mouseDown(vbButton(event->button()), vbShift(event->modifiers()), at.x(), at.y());
+    emit mouseDown(mouseButtonCode(*event), shiftCode(*event), at.x(), at.y());
 }
 
 PaintThrottle::PaintThrottle(QWidget* widget, int intervalMs)

@@ -1,5 +1,7 @@
 #include "host/qt/DirListBox.h"
 
+#include "host/qt/Controls.h"
+
 #include <QMouseEvent>
 #include <QStyle>
 
@@ -11,24 +13,6 @@ QString lastComponent(const QString& folder) {
     if (folder.endsWith(QLatin1Char('\\')))
         return folder; // a drive root shows as itself
     return folder.mid(folder.lastIndexOf(QLatin1Char('\\')) + 1);
-}
-
-int vbButton(Qt::MouseButton button) {
-    switch (button) {
-    case Qt::LeftButton:
-        return 1;
-    case Qt::RightButton:
-        return 2;
-    case Qt::MiddleButton:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
-int vbShift(Qt::KeyboardModifiers modifiers) {
-    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
-           (modifiers & Qt::AltModifier ? 4 : 0);
 }
 
 } // namespace
@@ -84,13 +68,13 @@ void DirListBox::open(QListWidgetItem* item) {
 }
 
 void DirListBox::mousePressEvent(QMouseEvent* event) {
-    const int button = vbButton(event->button());
+    const int button = mouseButtonCode(*event);
     if (event->button() == Qt::LeftButton)
         QListWidget::mousePressEvent(event);
     else
         event->accept();
     const QPoint at = event->position().toPoint();
-    emit mouseDown(button, vbShift(event->modifiers()), at.x(), at.y());
+    emit mouseDown(button, shiftCode(*event), at.x(), at.y());
 }
 
 } // namespace host
