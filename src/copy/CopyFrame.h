@@ -15,13 +15,15 @@
 
 namespace copying {
 
-// Runs work; an error that ends it leaves its number in errorCode instead of reaching the caller.
-// The copy routines report failure only this way: the paste run shows the number with its text.
-template <typename Work> void captureErrorNumber(qint32& errorCode, Work&& work) {
+// Runs work; an error that ends it leaves its number in errorCode (and the path it concerns in
+// errorPath) instead of reaching the caller. The copy routines report failure only this way: the
+// paste run shows the number with its text.
+template <typename Work> void captureErrorNumber(qint32& errorCode, QString& errorPath, Work&& work) {
     try {
         std::forward<Work>(work)();
     } catch (const host::HostError& error) {
         errorCode = error.number();
+        errorPath = error.path();
     } catch (const std::bad_alloc&) {
         errorCode = host::errorNumberForErrno(ENOMEM);
     } catch (const std::exception&) {

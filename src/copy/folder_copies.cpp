@@ -39,7 +39,7 @@ void frmDravelin::CopySelectedFilesIndienNodigSub() {
 
 // Every file of the source folder, hidden and system files included, never its subfolders.
 void frmDravelin::copyFolderFiles(PasteRule rule) {
-    copying::captureErrorNumber(ErrorCode, [&] {
+    copying::captureErrorNumber(ErrorCode, ErrorPath, [&] {
         const QString S = copying::withBackslash(*this, BronDirectorie);
         const QString T = copying::withBackslash(*this, DoelDirectorie);
         filFindAllMaps.setPath(BronDirectorie);
@@ -68,7 +68,7 @@ void frmDravelin::copyFolderFiles(PasteRule rule) {
 // The files checked in the upper list. Replacing, an unchecked row still moves the bar; only where
 // needed, it does not.
 void frmDravelin::copyCheckedFiles(PasteRule rule) {
-    copying::captureErrorNumber(ErrorCode, [&] {
+    copying::captureErrorNumber(ErrorCode, ErrorPath, [&] {
         const QString S = copying::withBackslash(*this, BronDirectorie);
         const QString T = copying::withBackslash(*this, DoelDirectorie);
         ShowCopyInfoSub(S, T);

@@ -84,11 +84,36 @@ bool frmDravelin::targetInsideSource() {
 
 namespace {
 
-QString failureText(qint32 errorNumber, const QString& lineBreak) {
-    return QStringLiteral("Er is een fout opgetreden! Fout: ") + QString::number(errorNumber) + lineBreak +
-           QStringLiteral("Herstel de fout en begin opnieuw!") + lineBreak + QStringLiteral("FOUT:") +
-           lineBreak + host::errorText(errorNumber);
+// The errors that say what the copy refused to pass off as done: only the name of the file or folder
+// they concern makes them something a user can act on.
+bool namesItsPath(qint32 errorNumber) {
+    return errorNumber == host::errors::NotARegularFile || errorNumber == host::errors::SourceChanged ||
+           errorNumber == host::errors::LinkInTarget;
 }
+
+QString failureText(qint32 errorNumber, const QString& errorPath, const QString& lineBreak) {
+    QString text = QStringLiteral("Er is een fout opgetreden! Fout: ") + QString::number(errorNumber) +
+                   lineBreak + QStringLiteral("Herstel de fout en begin opnieuw!") + lineBreak +
+                   QStringLiteral("FOUT:") + lineBreak + host::errorText(errorNumber);
+    if (namesItsPath(errorNumber) && !errorPath.isEmpty())
+        text += lineBreak + errorPath;
+    return text;
+}
+
+// While it lives, the copy writes below root without following a link.
+class WritesConfined {
+public:
+    WritesConfined(host::FileSystem& fileSystem, const QString& root)
+        : fileSystem_(fileSystem) {
+        fileSystem_.confineWritesTo(root);
+    }
+    ~WritesConfined() { fileSystem_.confineWritesTo(QString()); }
+    WritesConfined(const WritesConfined&) = delete;
+    WritesConfined& operator=(const WritesConfined&) = delete;
+
+private:
+    host::FileSystem& fileSystem_;
+};
 
 } // namespace
 
@@ -152,15 +177,17 @@ void frmDravelin::runPastePanel() {
     cmdPlakStop->setEnabled(true);
     cmdPlakEnd->setEnabled(false);
     ErrorCode = 0;
+    ErrorPath.clear();
     showPasteStatus(QStringLiteral("Druk op Stop om te stoppen!"));
     {
         host::PaintThrottle throttle(fraPlak, runningPaintIntervalMs);
+        const WritesConfined confined(fileSystem_, DoelDirectorie);
         runCopyRoutine();
     }
     if (StopPressed)
         showPasteStatus(QStringLiteral("Het kopiëren is afgebroken!"));
     else if (ErrorCode != 0)
-        showPasteStatus(failureText(ErrorCode, LineBreak.text()));
+        showPasteStatus(failureText(ErrorCode, ErrorPath, LineBreak.text()));
     else
         showPasteStatus(QStringLiteral("De kopieopdracht is uitgevoerd!"));
 
@@ -181,11 +208,13 @@ bool frmDravelin::scanSourceTree() {
     showPasteStatus(QStringLiteral("Bezig met het zoeken van de mappen!"));
     toolkit_.pumpEvents();
     qint32 scanError = 0;
-    copying::captureErrorNumber(scanError, [] { modDravelin::FindAllMapsSub(); });
+    QString scanErrorPath;
+    copying::captureErrorNumber(scanError, scanErrorPath, [] { modDravelin::FindAllMapsSub(); });
     if (scanError == 0)
         return true;
     ErrorCode = scanError;
-    showPasteStatus(failureText(ErrorCode, LineBreak.text()));
+    ErrorPath = scanErrorPath;
+    showPasteStatus(failureText(ErrorCode, ErrorPath, LineBreak.text()));
     cmdPlakEnd->setEnabled(true);
     return false;
 }

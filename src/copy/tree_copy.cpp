@@ -43,13 +43,14 @@ void waitUntilFolderShows(host::FileSystem& fileSystem, const QString& folder) {
     }
 }
 
-void makeSureFolderExists(host::FileSystem& fileSystem, const QString& folder) {
+// A new folder takes the permission bits of the source folder it copies: a private folder stays private.
+void makeSureFolderExists(host::FileSystem& fileSystem, const QString& folder, const QString& sourceFolder) {
     if (folderShows(fileSystem, folder))
         return;
     // A drive root is never created.
     if (folder.size() <= 2 || folder.endsWith(QStringLiteral(":\\")))
         return;
-    fileSystem.createFolder(folder);
+    fileSystem.createFolder(folder, sourceFolder);
     waitUntilFolderShows(fileSystem, folder);
     // Copying on into a folder that is not there would only fail file by file.
     if (!folderShows(fileSystem, folder))
@@ -72,7 +73,7 @@ void frmDravelin::CopyMapAndSubmapsIndienNodigSub() {
 void frmDravelin::copyTree(PasteRule rule) {
     const QString startFolder = BronDirectorie;
     const QString targetRoot = DoelDirectorie;
-    copying::captureErrorNumber(ErrorCode, [&] {
+    copying::captureErrorNumber(ErrorCode, ErrorPath, [&] {
         pgbPlakDirs->setValue(0);
         ShowCopyInfoSub(BronDirectorie, DoelDirectorie);
         const QString targetRootWithBackslash = copying::withBackslash(*this, targetRoot);
@@ -87,7 +88,7 @@ void frmDravelin::copyTree(PasteRule rule) {
                                                   QStringView(BronDirectorie).mid(startFolder.size()));
             }
             // Made before the mark is read: a marked folder still exists in the target, empty.
-            makeSureFolderExists(fileSystem_, DoelDirectorie);
+            makeSureFolderExists(fileSystem_, DoelDirectorie, BronDirectorie);
             // Read now, so marks set while the walk runs count for the folders still to come.
             if (!lstFindAllMaps->item(i)->isSelected())
                 copyFolderFiles(rule);

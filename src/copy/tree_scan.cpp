@@ -66,14 +66,17 @@ QItemSelection entriesBeginningWith(const host::ListBox& list, const QString& pr
 } // namespace
 
 // Lists the source folder and every folder below it, depth first, with the folder list dirFindAllMaps
-// as the only memory of the way back. The file system leaves out a link that leads back to a folder
-// the walk is inside, so a link loop cannot make the walk endless. Events are not pumped.
+// as the only memory of the way back. Each folder is read once, when the walk reaches it; the cursor
+// keeps the readings of the folders above the current one for the climb back. The file system leaves
+// out a link that leads back to a folder the walk is inside, so a link loop cannot make the walk
+// endless. Events are not pumped.
 void modDravelin::FindAllMapsSub() {
     frmDravelin& form = frmDravelin::instance();
     host::FolderCursor& cursor = form.dirFindAllMaps;
     form.lstFindAllMaps->clear();
-    // Setting the path reads the folder afresh; no separate refresh is needed.
+    // The refresh forgets what an earlier walk read: this one starts from the folders as they are now.
     cursor.setPath(form.BronDirectorie);
+    cursor.refresh();
     // The walk ends where the cursor's own text of the start folder comes back.
     const QString startFolder = cursor.list(-1);
     QStringList folders{form.BronDirectorie};

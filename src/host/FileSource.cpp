@@ -54,7 +54,7 @@ FileSource::FileSource(FileSystem& fileSystem, Switches switches)
     , switches_(switches) {}
 
 void FileSource::setPath(const QString& folder) {
-    path_ = fileSystem_.folderText(folder);
+    path_ = fileSystem_.folderText(folder, FolderMatch::Exact);
     stale_ = true;
 }
 

@@ -30,6 +30,14 @@ enum class ProbeMask : int {
     FoldersToo = 16, // folders as well
 };
 
+// How a folder text given to move a folder list is matched. Every other operation takes names exactly.
+enum class FolderMatch {
+    Exact,
+    // Where no entry has exactly the name, the single entry that matches it ignoring case (a folder
+    // path the program lower-cased on its way back after a failed drive change).
+    ExactOrSingleCaseTwin,
+};
+
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -38,7 +46,7 @@ public:
     virtual QStringList driveEntries() const = 0;
 
     // The folder's text in the form every listing reports it; fails when it cannot be reached.
-    virtual QString folderText(const QString& folder) = 0;
+    virtual QString folderText(const QString& folder, FolderMatch match) = 0;
     // Names of the folder's subfolders in list order (by name ignoring case, ties by exact bytes).
     // A link that leads back to a folder the path already passes through is left out.
     virtual QStringList subfolderNames(const QString& folder) = 0;
@@ -50,10 +58,17 @@ public:
     // Last-modification time in whole seconds since the epoch.
     virtual qint64 fileTime(const QString& file) = 0;
 
-    // Copies content, exact modification time and permission bits; the target appears only when complete.
+    // Copies content, exact modification time and permission bits; the target appears only when complete
+    // and only when it is a true copy of one version of the source.
     virtual void copyFile(const QString& source, const QString& target) = 0;
-    // Creates one folder whose parent exists.
-    virtual void createFolder(const QString& folder) = 0;
+    // Creates one folder whose parent exists, with the permission bits of modelFolder (the source
+    // folder it copies) where one is given.
+    virtual void createFolder(const QString& folder, const QString& modelFolder) = 0;
+    // Until called again (an empty text ends it), writes below root never follow a link: every folder
+    // under root is entered without following one, so a link in the target cannot send a copy
+    // elsewhere; a link where a folder must be fails with errors::LinkInTarget. root itself is taken
+    // as it stands: the user chose it.
+    virtual void confineWritesTo(const QString& root) = 0;
     // The name of what was found at path, or an empty text.
     virtual QString probe(const QString& path, ProbeMask mask) = 0;
     // Seconds since local midnight, with fractions.

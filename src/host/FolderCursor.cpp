@@ -25,49 +25,58 @@ QStringList foldersFromRoot(const QString& folder) {
 
 } // namespace
 
-FolderCursor::FolderCursor(FileSystem& fileSystem)
-    : fileSystem_(fileSystem) {}
+FolderCursor::FolderCursor(FileSystem& fileSystem, Reading reading)
+    : fileSystem_(fileSystem)
+    , reading_(reading) {}
 
 void FolderCursor::setPath(const QString& folder) {
-    read(fileSystem_.folderText(folder));
+    moveTo(fileSystem_.folderText(folder, FolderMatch::ExactOrSingleCaseTwin), true);
 }
 
 void FolderCursor::refresh() {
+    wayBack_.clear();
     if (!path_.isEmpty())
-        read(path_);
+        moveTo(path_, false);
 }
 
-const FolderCursor::Listing& FolderCursor::listingOf(const QString& folder, QStringList names) {
-    const auto known = listings_.constFind(folder);
-    if (known != listings_.constEnd() && known->names.isSharedWith(names))
-        return *known;
-    Listing listing;
-    listing.subfolders.reserve(names.size());
-    listing.index.reserve(names.size());
-    // Read through a const view: a plain loop would detach names from the file system's own list, and
-    // the next reading of this folder would no longer be recognised as the same.
-    for (const QString& name : std::as_const(names)) {
+std::shared_ptr<const FolderCursor::Listing> FolderCursor::read(const QString& folder) const {
+    const QStringList names = fileSystem_.subfolderNames(folder);
+    auto listing = std::make_shared<Listing>();
+    listing->subfolders.reserve(names.size());
+    listing->index.reserve(names.size());
+    for (const QString& name : names) {
         QString full = joinPath(folder, name);
-        listing.index.insert(full, static_cast<int>(listing.subfolders.size()));
-        listing.subfolders.append(std::move(full));
+        listing->index.insert(full, static_cast<int>(listing->subfolders.size()));
+        listing->subfolders.append(std::move(full));
     }
-    listing.names = std::move(names);
-    if (listings_.size() >= 4096)
-        listings_.clear();
-    return *listings_.insert(folder, std::move(listing));
+    return listing;
 }
 
-void FolderCursor::read(const QString& folder) {
-    const Listing& listing = listingOf(folder, fileSystem_.subfolderNames(folder));
+void FolderCursor::moveTo(const QString& folder, bool mayKeep) {
+    // Only a folder above the current one, read on the way down, is taken as it was read.
+    const bool above = ancestors_.indexOf(folder) >= 0 && folder != path_;
+    std::shared_ptr<const Listing> listing;
+    if (mayKeep && above)
+        listing = wayBack_.value(folder);
+    if (!listing)
+        listing = read(folder);
     path_ = folder;
     ancestors_ = foldersFromRoot(folder);
-    subfolders_ = listing.subfolders;
-    subfolderIndex_ = listing.index;
+    current_ = std::move(listing);
+    if (reading_ == Reading::KeepWayBack) {
+        for (auto kept = wayBack_.begin(); kept != wayBack_.end();)
+            kept = ancestors_.contains(kept.key()) ? std::next(kept) : wayBack_.erase(kept);
+        wayBack_.insert(path_, current_);
+    }
+}
+
+int FolderCursor::listCount() const {
+    return current_ ? static_cast<int>(current_->subfolders.size()) : 0;
 }
 
 QString FolderCursor::list(int index) const {
     if (index >= 0)
-        return index < listCount() ? subfolders_.at(index) : QString();
+        return index < listCount() ? current_->subfolders.at(index) : QString();
     const int fromCurrent = -index - 1; // -1 is the current folder
     if (fromCurrent >= depth())
         return QString();
@@ -75,7 +84,7 @@ QString FolderCursor::list(int index) const {
 }
 
 int FolderCursor::indexOf(const QString& subfolder) const {
-    return subfolderIndex_.value(subfolder, -1);
+    return current_ ? current_->index.value(subfolder, -1) : -1;
 }
 
 } // namespace host

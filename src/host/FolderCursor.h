@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <memory>
+
 namespace host {
 
 // A folder list used as a cursor: the current folder, its subfolders, and the way up to the root.
@@ -12,7 +14,14 @@ namespace host {
 // list(0) to list(listCount() - 1) are the subfolders. Out of range gives an empty text.
 class FolderCursor {
 public:
-    explicit FolderCursor(FileSystem& fileSystem);
+    // Whether a move back up to a folder on the way down reads it again.
+    enum class Reading {
+        Fresh,       // every move reads the folder
+        KeepWayBack, // the folders above the current one keep the reading made on the way down, so a
+                     // walk reads each folder once, as find does; refresh() forgets them all
+    };
+
+    explicit FolderCursor(FileSystem& fileSystem, Reading reading = Reading::Fresh);
 
     // Makes folder current and reads it; on failure the cursor stays where it was.
     void setPath(const QString& folder);
@@ -20,7 +29,7 @@ public:
     // Reads the current folder again.
     void refresh();
 
-    int listCount() const { return static_cast<int>(subfolders_.size()); }
+    int listCount() const;
     QString list(int index) const;
     // Number of folders from the drive root down to the current folder (1 at a root).
     int depth() const { return static_cast<int>(ancestors_.size()); }
@@ -29,22 +38,19 @@ public:
 
 private:
     struct Listing {
-        QStringList names;      // as the file system gave them
         QStringList subfolders; // full paths
         QHash<QString, int> index;
     };
 
-    void read(const QString& folder);
-    const Listing& listingOf(const QString& folder, QStringList names);
+    void moveTo(const QString& folder, bool mayKeep);
+    std::shared_ptr<const Listing> read(const QString& folder) const;
 
     FileSystem& fileSystem_;
+    Reading reading_;
     QString path_;
     QStringList ancestors_; // root first, current folder last
-    QStringList subfolders_;
-    QHash<QString, int> subfolderIndex_;
-    // Listings built before; a walk that climbs back to a large folder reuses its full paths and index
-    // as long as the file system hands back the very same names.
-    QHash<QString, Listing> listings_;
+    std::shared_ptr<const Listing> current_;
+    QHash<QString, std::shared_ptr<const Listing>> wayBack_; // with Reading::KeepWayBack
 };
 
 // Joins a folder text and a name with one backslash.

@@ -36,6 +36,12 @@ QString errorText(int number) {
         return QStringLiteral("Het bestand is in gebruik");
     case errors::IoError:
         return QStringLiteral("Invoer-/uitvoerfout");
+    case errors::NotARegularFile:
+        return QStringLiteral("Het bronbestand is geen gewoon bestand meer");
+    case errors::SourceChanged:
+        return QStringLiteral("Het bronbestand veranderde tijdens het kopiëren");
+    case errors::LinkInTarget:
+        return QStringLiteral("In het doel staat een koppeling waar een map moet staan");
     default:
         break;
     }

@@ -34,6 +34,10 @@ inline constexpr int DriveNotReady = 71;
 inline constexpr int NameTooLong = 52;
 inline constexpr int FileInUse = 55;
 inline constexpr int IoError = 57;
+// What a copy refuses to pass off as done.
+inline constexpr int NotARegularFile = 81; // a listed file has become a FIFO, device or folder
+inline constexpr int SourceChanged = 82;   // the source kept changing while it was copied
+inline constexpr int LinkInTarget = 83;    // a link stands where a folder of the copy must be
 inline constexpr int GenericBase = 1000;
 } // namespace errors
 

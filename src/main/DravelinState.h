@@ -10,6 +10,7 @@
 // reached by modDravelin through the window's one instance.
 struct DravelinPublicState {
     qint32 ErrorCode = 0;      // number of the error that ended the last copy routine; 0 = none
+    QString ErrorPath;         // the file or folder that error concerns, where it names one
     QString PathWithBackslash; // argument and result of MakePathWithBackslashSub
     QString BronDirectorie;    // the source folder
     QString DoelDirectorie;    // the target folder

@@ -22,7 +22,7 @@ frmDravelin::frmDravelin(host::FileSystem& fileSystem, host::Toolkit& toolkit, Q
     , filDown(fileSystem)
     , filFindAllMaps(fileSystem,
                      {.archive = true, .hidden = true, .normal = true, .readOnly = true, .system = true})
-    , dirFindAllMaps(fileSystem)
+    , dirFindAllMaps(fileSystem, host::FolderCursor::Reading::KeepWayBack)
     , comdialNewMap(toolkit)
     , fileSystem_(fileSystem)
     , toolkit_(toolkit) {

@@ -47,8 +47,8 @@ public:
             now -= 86400;
         return now;
     }
-    void createFolder(const QString& folder) override {
-        ScriptedFileSystem::createFolder(folder);
+    void createFolder(const QString& folder, const QString& modelFolder) override {
+        ScriptedFileSystem::createFolder(folder, modelFolder);
         created = folder;
     }
     QString probe(const QString& path, host::ProbeMask mask) override {

@@ -51,19 +51,14 @@ void pressOn(QListWidget& list, int row, Qt::MouseButton button) {
     QTest::mouseClick(list.viewport(), button, {}, list.visualItemRect(list.item(row)).center());
 }
 
-// Leaves a folder out of its parent's listing from the second reading on, as if it had been moved
-// away while the walk was below it.
-class VanishingFolderFs : public host::ScriptedFileSystem {
+// Counts the readings of every folder's subfolders.
+class ReadCountingFs : public host::ScriptedFileSystem {
 public:
     using ScriptedFileSystem::ScriptedFileSystem;
-    QString parent;
-    QString vanishing;
-    int readings = 0;
+    QHash<QString, int> readings;
     QStringList subfolderNames(const QString& folder) override {
-        QStringList names = ScriptedFileSystem::subfolderNames(folder);
-        if (folder == parent && ++readings > 1)
-            names.removeAll(vanishing);
-        return names;
+        ++readings[folder];
+        return ScriptedFileSystem::subfolderNames(folder);
     }
 };
 
@@ -161,26 +156,23 @@ private slots:
         }
     }
 
-    void folderJustLeftNotFoundEndsTheScan_data() {
-        QTest::addColumn<QStringList>("siblings");
-        QTest::newRow("one sibling left") << QStringList{"b"};
-        QTest::newRow("two siblings left") << QStringList{"b", "c"};
-    }
-    void folderJustLeftNotFoundEndsTheScan() {
-        QFETCH(QStringList, siblings);
-        WindowOn<VanishingFolderFs> window;
-        createFolder(window.native(QStringLiteral("c:\\src\\a\\deep")));
-        for (const QString& sibling : siblings)
-            createFolder(window.native(QStringLiteral("c:\\src\\") + sibling + QStringLiteral("\\below")));
-        window.fs.parent = QStringLiteral("c:\\src");
-        window.fs.vanishing = QStringLiteral("a");
+    // A scan reads each folder once, when it reaches it, so a folder with many subfolders costs one
+    // reading however often the walk climbs back to it; and the next scan reads everything again, so a
+    // folder made between two scans is listed.
+    void eachScanReadsEveryFolderOnce() {
+        WindowOn<ReadCountingFs> window;
+        const QStringList below{"a", "a\\x", "a\\y", "b", "b\\z", "c"};
+        for (const QString& folder : below)
+            createFolder(window.native(QStringLiteral("c:\\src\\") + folder));
         window.form->BronDirectorie = QStringLiteral("c:\\src");
-        try {
-            modDravelin::FindAllMapsSub();
-            QFAIL("the scan went on without knowing where it was");
-        } catch (const host::HostError& error) {
-            QCOMPARE(error.number(), host::errors::PathNotFound);
-        }
+        modDravelin::FindAllMapsSub();
+        for (const QString& folder : below)
+            QCOMPARE(window.fs.readings.value(QStringLiteral("c:\\src\\") + folder), 1);
+
+        createFolder(window.native(QStringLiteral("c:\\src\\a\\new")));
+        modDravelin::FindAllMapsSub();
+        QVERIFY(listTexts(*window.form->lstFindAllMaps).contains(QStringLiteral("c:\\src\\a\\new")));
+        QCOMPARE(window.fs.readings.value(QStringLiteral("c:\\src\\a")), 2);
     }
 
     void excludeButtonShowsAndHidesTheFrame() {

@@ -134,21 +134,31 @@ private slots:
         QVERIFY(leftovers(small).isEmpty());
     }
 
-    void newNamesAreTakenExactly() {
+    // Names that differ only in case are different files: a copy neither falls back to a case twin of
+    // a missing source nor lands on a case twin of its target.
+    void namesAreTakenExactly() {
         testing::TempDrives drives;
         createFile(drives.native("c:\\Foto.jpg"), "new");
         createFile(drives.native("d:\\doel\\foto.jpg"), "other file");
-        drives.real.copyFile("c:\\foto.JPG", "D:\\DOEL\\Foto.jpg");
+        drives.real.copyFile("C:\\Foto.jpg", "d:\\doel\\Foto.jpg");
         QCOMPARE(readFile(drives.native("d:\\doel\\Foto.jpg")), QByteArray("new"));
         QCOMPARE(readFile(drives.native("d:\\doel\\foto.jpg")), QByteArray("other file"));
+        QCOMPARE(errorOf([&] { drives.real.copyFile("c:\\foto.JPG", "d:\\doel\\x.jpg"); }),
+                 host::errors::FileNotFound);
+        QCOMPARE(errorOf([&] { drives.real.copyFile("c:\\Foto.jpg", "d:\\DOEL\\x.jpg"); }),
+                 host::errors::PathNotFound);
+        QCOMPARE(errorOf([&] { drives.real.fileTime("c:\\FOTO.jpg"); }), host::errors::FileNotFound);
+        QVERIFY(!QFileInfo::exists(drives.native("d:\\doel\\x.jpg")));
     }
 
     void createFolder() {
         testing::TempDrives drives;
-        drives.real.createFolder("d:\\nieuw");
+        drives.real.createFolder("d:\\nieuw", QString());
         QVERIFY(QFileInfo(drives.native("d:\\nieuw")).isDir());
-        QCOMPARE(errorOf([&] { drives.real.createFolder("d:\\nieuw"); }), host::errors::GenericBase + EEXIST);
-        QCOMPARE(errorOf([&] { drives.real.createFolder("d:\\a\\b"); }), host::errors::PathNotFound);
+        QCOMPARE(errorOf([&] { drives.real.createFolder("d:\\nieuw", QString()); }),
+                 host::errors::GenericBase + EEXIST);
+        QCOMPARE(errorOf([&] { drives.real.createFolder("d:\\a\\b", QString()); }),
+                 host::errors::PathNotFound);
     }
 
     void lengthAndTime() {
@@ -161,7 +171,7 @@ private slots:
         const int fd = open(big.constData(), O_CREAT | O_WRONLY, 0644);
         QVERIFY(fd >= 0 && ftruncate(fd, 3LL << 30) == 0);
         close(fd);
-        QCOMPARE(drives.real.fileLength("c:\\BIG"), qint64(3LL << 30));
+        QCOMPARE(drives.real.fileLength("C:\\big"), qint64(3LL << 30));
         QCOMPARE(errorOf([&] { drives.real.fileTime("c:\\none"); }), host::errors::FileNotFound);
     }
 

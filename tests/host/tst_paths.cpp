@@ -97,7 +97,7 @@ private slots:
         testing::TempDrives drives;
         createFolder(drives.native("c:\\Foto\\Jan"));
         createFolder(drives.native("c:\\één"));
-        QCOMPARE(drives.real.folderText(given), expected);
+        QCOMPARE(drives.real.folderText(given, host::FolderMatch::ExactOrSingleCaseTwin), expected);
     }
 
     void unreachableFolders_data() {
@@ -117,7 +117,7 @@ private slots:
         createFolder(drives.native("c:\\Twins"));
         createFile(drives.native("c:\\file.txt"), "x");
         try {
-            drives.real.folderText(given);
+            drives.real.folderText(given, host::FolderMatch::ExactOrSingleCaseTwin);
             QFAIL("no error");
         } catch (const host::HostError& error) {
             QCOMPARE(error.number(), number);
@@ -189,7 +189,7 @@ private slots:
         QTest::addColumn<int>("mask");
         QTest::addColumn<QString>("expected");
         QTest::newRow("file, mask 0") << "c:\\f.txt" << 0 << "f.txt";
-        QTest::newRow("file, other case") << "c:\\F.TXT" << 0 << "f.txt";
+        QTest::newRow("file, other case") << "c:\\F.TXT" << 0 << "";
         QTest::newRow("hidden file, mask 0") << "c:\\.h" << 0 << "";
         QTest::newRow("folder, mask 0") << "c:\\dir" << 0 << "";
         QTest::newRow("folder, mask 16") << "c:\\dir" << 16 << "dir";

@@ -1,124 +1,345 @@
 #include "host/linux/FileCopy.h"
 
+#include "host/linux/Fd.h"
+#include "host/linux/TemporaryFiles.h"
+
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <linux/fs.h>
-#include <random>
 #include <set>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
+#include <utility>
 
 namespace host {
 
 namespace {
 
-class Fd {
-public:
-    Fd(Fd&& other) noexcept
-        : fd_(other.release()) {}
-    friend void swap(Fd& a, Fd& b) noexcept { std::swap(a.fd_, b.fd_); }
-    explicit Fd(int fd = -1)
-        : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() {
-        const int fd = fd_;
-        fd_ = -1;
-        return fd;
-    }
+// A source that keeps changing is tried this often before it is reported.
+constexpr int copyAttempts = 3;
 
-private:
-    int fd_;
-};
+using Kind = CopyFailure::Kind;
 
-// The folder part of a native path ("/a/b" gives "/a", "b" gives ".").
-QByteArray folderOf(const QByteArray& path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0)
-        return ".";
-    return slash == 0 ? QByteArray("/") : path.left(slash);
+CopyFailure failure(int err, bool atSource) {
+    return {Kind::Errno, err, atSource};
 }
 
-// A hidden name in folder that is not likely to be taken; callers retry when it is.
-QByteArray temporaryName(const QByteArray& folder) {
-    static std::mt19937_64 random{std::random_device{}()};
-    return folder + "/.dravelin-" + QByteArray::number(random(), 36) + ".part";
+CopyFailure failure(Kind kind) {
+    return {kind, 0, true};
 }
 
-// A new, exclusively created, owner-only file beside the target.
-int createTemporary(const QByteArray& folder, QByteArray& name) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        name = temporaryName(folder);
-        const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
+bool sameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
-// Fast kernel paths first: a reflink clone, then an in-kernel copy; a plain loop where neither works.
-int copyContent(int in, dev_t sourceDevice, int out, off_t size) {
-    // A file system that cannot clone is not asked again for every file.
-    static thread_local std::set<dev_t> cannotClone;
-    if (!cannotClone.contains(sourceDevice)) {
-        if (::ioctl(out, FICLONE, in) == 0)
-            return 0;
-        if (errno == EOPNOTSUPP || errno == ENOTTY || errno == EINVAL)
-            cannotClone.insert(sourceDevice);
+// The same version of the same file: nothing written to it, nothing replaced.
+bool sameVersion(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+           sameTime(a.st_mtim, b.st_mtim) && sameTime(a.st_ctim, b.st_ctim);
+}
+
+// Opens the source for reading without ever blocking or touching a device: its type is checked on a
+// descriptor that does not open the file itself, and only a regular file is then opened through it.
+CopyFailure openSource(const QByteArray& source, Fd& in, struct stat& st) {
+    const Fd path(::open(source.constData(), O_PATH | O_CLOEXEC));
+    if (path.get() < 0 || ::fstat(path.get(), &st) != 0)
+        return failure(errno, true);
+    if (!S_ISREG(st.st_mode))
+        return failure(Kind::NotRegularFile);
+    const QByteArray viaProc = "/proc/self/fd/" + QByteArray::number(path.get());
+    in.reset(::open(viaProc.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (in.get() < 0 && errno == ENOENT) {
+        // No /proc: open the name again, and make sure it is still the file that was looked at.
+        in.reset(::open(source.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     }
-    off_t copied = 0;
-    bool kernelCopy = true;
-    while (kernelCopy && copied < size) {
-        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, static_cast<size_t>(size - copied), 0);
-        if (n > 0) {
-            copied += n;
-        } else if (n == 0) {
-            break; // the source ended early; the loop below finds out what is left
-        } else if (errno == EINTR) {
-            continue;
-        } else if (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL ||
-                   errno == EBADF) {
-            kernelCopy = false;
-        } else {
-            return errno;
-        }
+    struct stat opened {};
+    if (in.get() < 0 || ::fstat(in.get(), &opened) != 0)
+        return failure(errno, true);
+    if (!S_ISREG(opened.st_mode) || opened.st_ino != st.st_ino || opened.st_dev != st.st_dev)
+        return failure(Kind::NotRegularFile);
+    st = opened;
+    return {};
+}
+
+// How finely the source's file system keeps times: FAT and exFAT in steps of two seconds.
+time_t timeTick(int fd) {
+    struct statfs fs {};
+    constexpr long msdosMagic = 0x4d44;
+    constexpr long exfatMagic = 0x2011BAB0;
+    if (::fstatfs(fd, &fs) == 0 && (fs.f_type == msdosMagic || fs.f_type == exfatMagic))
+        return 2;
+    return 1;
+}
+
+// Times compare to the whole second, so a file changed again within the second of its copy would
+// look unchanged to every later "only where needed". A source whose time lies in the tick that is
+// still running is therefore copied only once that tick is over: any later change then shows.
+void waitUntilTimeIsPast(int fd, const struct timespec& mtime) {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const time_t tick = timeTick(fd);
+    const time_t over = mtime.tv_sec - mtime.tv_sec % tick + tick;
+    // A time far in the future (a wrong clock) is no running tick: waiting for it could take hours.
+    if (now.tv_sec >= over || mtime.tv_sec > now.tv_sec + tick)
+        return;
+    const struct timespec until { over, 0 };
+    while (::clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
-    if (kernelCopy && copied == size)
-        return 0;
-    if (::lseek(in, copied, SEEK_SET) < 0 || ::lseek(out, copied, SEEK_SET) < 0)
-        return errno;
-    static thread_local char buffer[1 << 17];
-    for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n == 0)
-            return 0;
-        if (n < 0) {
+}
+
+// Source and target devices between which a clone failed: not asked again.
+std::set<std::pair<dev_t, dev_t>>& cannotClone() {
+    static std::set<std::pair<dev_t, dev_t>> pairs;
+    return pairs;
+}
+
+// Writes n bytes at *at (moving it on), or at the descriptor's position; errno on failure.
+int writeAll(int out, const char* data, ssize_t n, off_t* at) {
+    for (ssize_t written = 0; written < n;) {
+        const auto rest = static_cast<size_t>(n - written);
+        const ssize_t w = at != nullptr ? ::pwrite(out, data + written, rest, *at + written)
+                                        : ::write(out, data + written, rest);
+        if (w < 0) {
             if (errno == EINTR)
                 continue;
             return errno;
         }
-        for (ssize_t written = 0; written < n;) {
-            const ssize_t w = ::write(out, buffer + written, static_cast<size_t>(n - written));
-            if (w < 0) {
-                if (errno == EINTR)
-                    continue;
-                return errno;
-            }
-            written += w;
-        }
+        written += w;
     }
+    if (at != nullptr)
+        *at += n;
+    return 0;
 }
 
-} // namespace
+// The source ended before the length it had when the copy began.
+constexpr int endedEarly = -1;
 
-namespace {
+// Moves content from in to out in slices: in the kernel where it can, by reading and writing where it
+// cannot. A range [from, end) is moved at the same offsets; otherwise everything from the descriptors'
+// own positions up to the real end of the source, whatever its length said.
+class ContentMover {
+public:
+    ContentMover(int in, int out, const CopySeams& seams)
+        : in_(in)
+        , out_(out)
+        , seams_(seams) {}
+
+    qint64 moved() const { return moved_; }
+
+    int moveToEnd() {
+        for (;;) {
+            const ssize_t n = slice(nullptr, seams_.sliceBytes);
+            if (n <= 0)
+                return n == 0 ? 0 : errno;
+        }
+    }
+
+    int moveRange(off_t from, off_t end) {
+        while (from < end) {
+            const ssize_t n = slice(&from, qMin<qint64>(seams_.sliceBytes, end - from));
+            if (n < 0)
+                return errno;
+            if (n == 0)
+                return endedEarly;
+        }
+        return 0;
+    }
+
+private:
+    // Moves up to wanted bytes; 0 at the real end, -1 with errno on failure.
+    ssize_t slice(off_t* at, qint64 wanted) {
+        for (;;) {
+            ssize_t n = 0;
+            if (kernelCopy_) {
+                off_t outAt = at != nullptr ? *at : 0;
+                n = ::copy_file_range(in_, at, out_, at != nullptr ? &outAt : nullptr,
+                                      static_cast<size_t>(wanted), 0);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n > 0)
+                    return counted(n);
+                if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL &&
+                    errno != EBADF)
+                    return -1;
+                // Not offered here, or no content as far as the kernel copy sees (files of /proc):
+                // reading finds out whether the source really ends.
+                kernelCopy_ = false;
+            }
+            const auto size = static_cast<size_t>(qMin<qint64>(wanted, bufferBytes));
+            n = at != nullptr ? ::pread(in_, buffer_, size, *at) : ::read(in_, buffer_, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return n;
+            if (writeAll(out_, buffer_, n, at) != 0)
+                return -1;
+            return counted(n);
+        }
+    }
+
+    ssize_t counted(ssize_t n) {
+        moved_ += n;
+        if (seams_.afterSlice)
+            seams_.afterSlice(moved_);
+        return n;
+    }
+
+    static constexpr qint64 bufferBytes = qint64(1) << 17;
+    int in_;
+    int out_;
+    const CopySeams& seams_;
+    bool kernelCopy_ = true;
+    qint64 moved_ = 0;
+    static inline char buffer_[bufferBytes];
+};
+
+// Copies only the parts of a sparse file that hold data; the holes stay holes in the copy.
+int copySparse(int in, off_t size, ContentMover& mover) {
+    off_t at = 0;
+    while (at < size) {
+        const off_t data = ::lseek(in, at, SEEK_DATA);
+        if (data < 0)
+            return errno == ENXIO ? 0 : errno; // nothing but a hole up to the end
+        const off_t hole = ::lseek(in, data, SEEK_HOLE);
+        if (hole < 0)
+            return errno;
+        if (const int err = mover.moveRange(data, hole))
+            return err;
+        at = hole;
+    }
+    return 0;
+}
+
+// Where the copy is written until it takes the target's name.
+class Draft {
+public:
+    Draft(int folder, const QByteArray& name, mode_t mode)
+        : folder_(folder)
+        , name_(name)
+        , mode_(mode) {}
+    ~Draft() {
+        if (!temporary_.isEmpty())
+            ::unlinkat(folder_, temporary_.constData(), 0);
+    }
+    Draft(const Draft&) = delete;
+    Draft& operator=(const Draft&) = delete;
+
+    int fd() const { return out_.get(); }
+    // Made under a name of its own, owner-only, rather than without a name in the source's mode.
+    bool named() const { return !unnamed_; }
+
+    int create(TemporaryFiles temporaries) {
+        if (temporaries == TemporaryFiles::UnnamedWherePossible) {
+            out_.reset(::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode_));
+            if (out_.get() >= 0) {
+                unnamed_ = true;
+                return 0;
+            }
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
+                return errno;
+        }
+        if (const int refusal = refusesReplacement())
+            return refusal;
+        return createNamed();
+    }
+
+    // Gives the finished copy the target's name.
+    int publish() {
+        if (unnamed_) {
+            // A new name is simply given to the finished file; only a taken one needs the rename.
+            const int err = linkUnnamed(name_);
+            if (err != EEXIST)
+                return err == 0 ? closeOut() : err;
+            if (const int refusal = refusesReplacement())
+                return refusal;
+            if (const int linkError = linkUnderTemporaryName())
+                return linkError;
+        }
+        if (const int err = closeOut())
+            return err;
+        if (::renameat(folder_, temporary_.constData(), folder_, name_.constData()) != 0)
+            return errno;
+        temporary_.clear();
+        return 0;
+    }
+
+private:
+    // A read-only target is not replaced, also not for root; a link in its place is replaced itself.
+    int refusesReplacement() const {
+        struct stat target {};
+        if (::fstatat(folder_, name_.constData(), &target, AT_SYMLINK_NOFOLLOW) != 0)
+            return errno == ENOENT ? 0 : errno;
+        if (S_ISREG(target.st_mode) && !(target.st_mode & S_IWUSR))
+            return EACCES;
+        if (S_ISDIR(target.st_mode))
+            return EISDIR;
+        return 0;
+    }
+
+    // An owner-only file under a fresh hidden name, locked while it is written so that a later run
+    // can tell it from the leftover of a run that was killed.
+    int createNamed() {
+        removeLeftoverTemporaries(folder_);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            temporary_ = temporaryName();
+            out_.reset(
+                ::openat(folder_, temporary_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+            if (out_.get() >= 0) {
+                ::flock(out_.get(), LOCK_EX | LOCK_NB);
+                return 0;
+            }
+            if (errno != EEXIST)
+                break;
+        }
+        const int err = errno;
+        temporary_.clear();
+        return err;
+    }
+
+    // Gives the unnamed file a name; EEXIST when the name is taken.
+    int linkUnnamed(const QByteArray& name) const {
+        if (::linkat(out_.get(), "", folder_, name.constData(), AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno == EEXIST)
+            return EEXIST;
+        // Without the privilege for AT_EMPTY_PATH, the same through /proc.
+        const QByteArray viaProc = "/proc/self/fd/" + QByteArray::number(out_.get());
+        return ::linkat(AT_FDCWD, viaProc.constData(), folder_, name.constData(), AT_SYMLINK_FOLLOW) == 0
+                   ? 0
+                   : errno;
+    }
+
+    int linkUnderTemporaryName() {
+        removeLeftoverTemporaries(folder_);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray candidate = temporaryName();
+            const int err = linkUnnamed(candidate);
+            if (err != EEXIST) {
+                if (err == 0)
+                    temporary_ = candidate;
+                return err;
+            }
+        }
+        return EEXIST;
+    }
+
+    int closeOut() {
+        if (::close(out_.release()) != 0)
+            return errno;
+        return 0;
+    }
+
+    int folder_;
+    QByteArray name_;
+    mode_t mode_;
+    Fd out_;
+    bool unnamed_ = false;
+    QByteArray temporary_;
+};
 
 mode_t processUmask() {
     static const mode_t mask = [] {
@@ -129,105 +350,72 @@ mode_t processUmask() {
     return mask;
 }
 
-// Gives an unnamed file (O_TMPFILE) a name; fails with EEXIST when the name is taken.
-int linkUnnamed(int fd, const QByteArray& path) {
-    if (::linkat(fd, "", AT_FDCWD, path.constData(), AT_EMPTY_PATH) == 0)
-        return 0;
-    if (errno == EEXIST)
-        return EEXIST;
-    // Without the privilege for AT_EMPTY_PATH, the same through /proc.
-    const QByteArray viaProc = "/proc/self/fd/" + QByteArray::number(fd);
-    return ::linkat(AT_FDCWD, viaProc.constData(), AT_FDCWD, path.constData(), AT_SYMLINK_FOLLOW) == 0
-               ? 0
-               : errno;
-}
+// One attempt: Kind::SourceChanged when the source changed while it was read.
+CopyFailure copyOnce(const QByteArray& source, int targetFolder, dev_t targetDevice, const QByteArray& name,
+                     const CopySeams& seams) {
+    Fd in;
+    struct stat before {};
+    if (const CopyFailure opened = openSource(source, in, before))
+        return opened;
+    waitUntilTimeIsPast(in.get(), before.st_mtim);
 
-// Links an unnamed file under a fresh temporary name beside target.
-int linkTemporary(int fd, const QByteArray& target, QByteArray& temporary) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary = temporaryName(folderOf(target));
-        const int err = linkUnnamed(fd, temporary);
-        if (err != EEXIST)
-            return err;
+    const mode_t mode = before.st_mode & 0777;
+    Draft draft(targetFolder, name, mode);
+    if (const int err = draft.create(seams.temporaries))
+        return failure(err, false);
+
+    ContentMover mover(in.get(), draft.fd(), seams);
+    bool cloned = false;
+    const std::pair<dev_t, dev_t> devices{before.st_dev, targetDevice};
+    if (!cannotClone().contains(devices)) {
+        cloned = ::ioctl(draft.fd(), FICLONE, in.get()) == 0;
+        if (!cloned && (errno == EOPNOTSUPP || errno == ENOTTY || errno == EINVAL || errno == EXDEV))
+            cannotClone().insert(devices);
     }
-    return EEXIST;
+    const bool sparse = before.st_blocks * 512 < before.st_size;
+    int err = 0;
+    if (!cloned && sparse) {
+        err = copySparse(in.get(), before.st_size, mover);
+        if (err == 0 && ::ftruncate(draft.fd(), before.st_size) != 0)
+            err = errno;
+    } else if (!cloned) {
+        err = mover.moveToEnd();
+    }
+    if (err == endedEarly)
+        return failure(Kind::SourceChanged);
+    if (err != 0)
+        return failure(err, false);
+
+    // The copy counts only if the source stayed the version that was opened: same length, same times,
+    // and (its length being known) every byte of that length read.
+    struct stat after {};
+    if (::fstat(in.get(), &after) != 0)
+        return failure(errno, true);
+    if (!sameVersion(before, after) ||
+        (!cloned && !sparse && before.st_size != 0 && mover.moved() != before.st_size))
+        return failure(Kind::SourceChanged);
+
+    if ((draft.named() || (mode & ~processUmask()) != mode) && ::fchmod(draft.fd(), mode) != 0)
+        return failure(errno, false);
+    const struct timespec times[2] = {before.st_atim, before.st_mtim};
+    if (::futimens(draft.fd(), times) != 0)
+        return failure(errno, false);
+    if (const int publishError = draft.publish())
+        return failure(publishError, false);
+    return {};
 }
 
 } // namespace
 
-CopyFailure copyNativeFile(const QByteArray& source, const QByteArray& target) {
-    Fd in(::open(source.constData(), O_RDONLY | O_CLOEXEC));
-    struct stat sourceStat {};
-    if (in.get() < 0 || ::fstat(in.get(), &sourceStat) != 0)
-        return {errno, true};
-    if (!S_ISREG(sourceStat.st_mode))
-        return {EINVAL, true};
-
-    // A read-only target is not replaced, also not for root; a link in its place is replaced itself.
-    const auto refusesReplacement = [&]() -> int {
-        struct stat targetStat {};
-        if (::lstat(target.constData(), &targetStat) != 0)
-            return errno == ENOENT ? 0 : errno;
-        if (S_ISREG(targetStat.st_mode) && !(targetStat.st_mode & S_IWUSR))
-            return EACCES;
-        if (S_ISDIR(targetStat.st_mode))
-            return EISDIR;
-        return 0;
-    };
-
-    // The copy is written to a file without a name (or, where the file system has no such files, an
-    // owner-only one under a temporary name), so nobody sees it before it is complete.
-    const mode_t mode = sourceStat.st_mode & 0777;
-    Fd out(::open(folderOf(target).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-    const bool unnamed = out.get() >= 0;
-    QByteArray temporary;
-    if (!unnamed) {
-        if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
-            return {errno, false};
-        if (const int err = refusesReplacement())
-            return {err, false};
-        Fd named(createTemporary(folderOf(target), temporary));
-        if (named.get() < 0)
-            return {errno, false};
-        swap(out, named);
+CopyFailure copyNativeFile(const QByteArray& source, int targetFolder, dev_t targetDevice,
+                           const QByteArray& name, const CopySeams& seams) {
+    CopyFailure result;
+    for (int attempt = 0; attempt < copyAttempts; ++attempt) {
+        result = copyOnce(source, targetFolder, targetDevice, name, seams);
+        if (result.kind != Kind::SourceChanged)
+            return result;
     }
-    const auto discard = [&](int err) {
-        if (!temporary.isEmpty())
-            ::unlink(temporary.constData());
-        return CopyFailure{err, false};
-    };
-
-    if (const int err = copyContent(in.get(), sourceStat.st_dev, out.get(), sourceStat.st_size))
-        return discard(err);
-    if ((!unnamed || (mode & ~processUmask()) != mode) && ::fchmod(out.get(), mode) != 0)
-        return discard(errno);
-    const struct timespec times[2] = {sourceStat.st_atim, sourceStat.st_mtim};
-    if (::futimens(out.get(), times) != 0)
-        return discard(errno);
-
-    if (unnamed) {
-        // A new name is simply given to the finished file; only a taken one needs the rename.
-        const int err = linkUnnamed(out.get(), target);
-        if (err == 0) {
-            if (::close(out.release()) != 0) {
-                const int closeError = errno;
-                ::unlink(target.constData()); // our own new file, never complete
-                return {closeError, false};
-            }
-            return {};
-        }
-        if (err != EEXIST)
-            return {err, false};
-        if (const int refusal = refusesReplacement())
-            return {refusal, false};
-        if (const int linkError = linkTemporary(out.get(), target, temporary))
-            return {linkError, false};
-    }
-    if (::close(out.release()) != 0)
-        return discard(errno);
-    if (::rename(temporary.constData(), target.constData()) != 0)
-        return discard(errno);
-    return {};
+    return result;
 }
 
 } // namespace host

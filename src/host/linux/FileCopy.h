@@ -2,17 +2,48 @@
 
 #include <QByteArray>
 
+#include <functional>
+#include <sys/types.h>
+
 namespace host {
 
-// Where a failed copy failed, and why.
-struct CopyFailure {
-    int err = 0;           // errno; 0 when the copy succeeded
-    bool atSource = false; // the source could not be read
+// How a copy is written before it takes the target's name.
+enum class TemporaryFiles {
+    UnnamedWherePossible, // an unnamed file (O_TMPFILE) where the file system offers one
+    NamedOnly,            // always a hidden, named file beside the target
 };
 
-// Copies the regular file source to target: content, exact modification time and permission bits.
-// The copy is written to a new file beside the target and renamed over it only when complete, so a
-// failure leaves no partial file and keeps an existing target intact. A read-only target is refused.
-CopyFailure copyNativeFile(const QByteArray& source, const QByteArray& target);
+// What a copy may be told from outside: the choices tests need to reach every path of the copy.
+struct CopySeams {
+    TemporaryFiles temporaries = TemporaryFiles::UnnamedWherePossible;
+    // The content is moved in slices of this many bytes.
+    qint64 sliceBytes = qint64(8) << 20;
+    // Runs after every slice of content, with the number of bytes moved so far.
+    std::function<void(qint64)> afterSlice;
+};
+
+// Why a copy failed.
+struct CopyFailure {
+    enum class Kind {
+        None,
+        Errno,          // err holds the reason
+        NotRegularFile, // the source is no longer a regular file (a FIFO, a device, a folder)
+        SourceChanged,  // the source kept changing while it was copied
+    };
+    Kind kind = Kind::None;
+    int err = 0;           // errno, for Kind::Errno
+    bool atSource = false; // the source could not be read
+
+    explicit operator bool() const { return kind != Kind::None; }
+};
+
+// Copies the regular file source to the entry name of the open folder targetFolder: content (holes of
+// a sparse file kept), exact modification time and permission bits. The copy is written to a new file
+// beside the target and takes the target's name only when complete and checked against the source, so
+// a failure leaves no partial file and keeps an existing target intact. A read-only target is refused;
+// a link in the target's place is replaced, never written through.
+// targetDevice is the target folder's device (a clone is not tried again between devices that refused).
+CopyFailure copyNativeFile(const QByteArray& source, int targetFolder, dev_t targetDevice,
+                           const QByteArray& name, const CopySeams& seams);
 
 } // namespace host

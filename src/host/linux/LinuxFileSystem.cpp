@@ -1,19 +1,18 @@
 #include "host/linux/LinuxFileSystem.h"
 
 #include "host/HostError.h"
-#include "host/linux/FileCopy.h"
+#include "host/linux/Fd.h"
 #include "host/linux/NameCodec.h"
 #include "host/linux/NativeFolder.h"
 
-#include <sys/stat.h>
-
 #include <QFile>
-#include <QHash>
 #include <QTime>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
@@ -23,35 +22,62 @@ namespace {
 
 constexpr QChar kBackslash = QLatin1Char('\\');
 
-// A drive-letter path resolved to a native path, with its text as the folder listings give it.
-struct Resolved {
-    QByteArray native;
-    QString text;
-    QString name;          // the last component as it stands on disk; empty at a drive root
-    bool followed = false; // the stat asked for holds what the path leads to
-};
-
 QByteArray joinNative(const QByteArray& folder, const QByteArray& name) {
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
 }
 
-QString joinText(const QString& folder, const QString& name) {
-    return folder.endsWith(kBackslash) ? folder + name : folder + kBackslash + name;
+// A drive-letter path taken apart: its drive and the names below the drive's root, exactly as given.
+struct PathParts {
+    const Drive* drive = nullptr;
+    QStringList names;
+
+    // The drive-letter text of the first count names ("c:\" for none).
+    QString text(qsizetype count) const {
+        QString text = QString(drive->letter) + QStringLiteral(":\\");
+        for (qsizetype i = 0; i < count; ++i)
+            text += (i == 0 ? QString() : QString(kBackslash)) + names[i];
+        return text;
+    }
+    QString text() const { return text(names.size()); }
+
+    QByteArray native(qsizetype count) const {
+        QByteArray native = drive->nativeRoot;
+        for (qsizetype i = 0; i < count; ++i)
+            native = joinNative(native, names::toNative(names[i]));
+        return native;
+    }
+    QByteArray native() const { return native(names.size()); }
+
+    // Whether the first names are those of other, so that this path is other or lies below it.
+    bool startsWith(const PathParts& other) const {
+        if (drive != other.drive || names.size() < other.names.size())
+            return false;
+        for (qsizetype i = 0; i < other.names.size(); ++i)
+            if (names[i] != other.names[i])
+                return false;
+        return true;
+    }
+};
+
+int folderErrorFor(int err) {
+    return err == ENOENT || err == ENOTDIR ? errors::PathNotFound : errorNumberForErrno(err);
 }
 
 } // namespace
 
 struct LinuxFileSystem::Impl {
     DriveTable drives;
+    CopySeams seams;
 
-    struct CachedListing {
-        dev_t dev;
-        ino_t ino;
-        struct timespec mtime;
-        struct timespec ctime;
-        QStringList names;
+    // Writes of a paste run: the root the user chose, opened once, and the folder written last.
+    struct OpenFolder {
+        Fd fd;
+        dev_t device = 0;
+        QString text;
     };
-    QHash<QByteArray, CachedListing> subfolderCache;
+    std::optional<PathParts> writeRoot;
+    Fd writeRootFd;
+    OpenFolder lastWriteFolder;
 
     const Drive* driveOf(const QString& path) const {
         if (path.isEmpty())
@@ -63,104 +89,67 @@ struct LinuxFileSystem::Impl {
         return nullptr;
     }
 
-    // The native path that the text stands for if every name is exact; empty when it names no path.
-    QByteArray exactNative(const QString& path) const {
-        // The files of one folder come one after another: its mapping is kept for the next.
-        const qsizetype cut = path.lastIndexOf(kBackslash);
-        if (cut > 2 && cut + 1 < path.size() && QStringView(path).left(cut) == lastFolderText) {
-            const QStringView name = QStringView(path).mid(cut + 1);
-            if (name != QLatin1String(".") && name != QLatin1String(".."))
-                return joinNative(lastFolderNative, names::toNative(name.toString()));
-        }
-        const Drive* drive = driveOf(path);
-        if (drive == nullptr || path.size() < 2 || path.at(1) != QLatin1Char(':'))
-            return {};
-        QByteArray native = drive->nativeRoot;
-        const QStringList components = path.mid(2).split(kBackslash, Qt::SkipEmptyParts);
-        for (qsizetype i = 0; i < components.size(); ++i) {
-            if (components[i] == QLatin1String(".") || components[i] == QLatin1String(".."))
-                return {};
-            if (i + 1 == components.size() && cut > 2 && cut + 1 < path.size()) {
-                lastFolderText = path.left(cut);
-                lastFolderNative = native;
-            }
-            native = joinNative(native, names::toNative(components[i]));
-        }
-        return native;
-    }
-    mutable QString lastFolderText;
-    mutable QByteArray lastFolderNative;
-
-    // Each component is taken exactly when it exists so, else the one entry that matches it ignoring case.
-    // With followed, the stat of what the path leads to may come along at no extra cost.
-    Resolved resolve(const QString& path, struct stat* followed = nullptr) const {
-        const Drive* drive = driveOf(path);
-        if (drive == nullptr || path.size() < 2 || path.at(1) != QLatin1Char(':'))
-            throw HostError(drive == nullptr ? errors::DriveNotReady : errors::PathNotFound, path);
-        const QStringList components = path.mid(2).split(kBackslash, Qt::SkipEmptyParts);
-        Resolved r{drive->nativeRoot, QString(drive->letter) + QStringLiteral(":\\"), QString()};
-        for (const QString& component : components)
-            if (component == QLatin1String(".") || component == QLatin1String(".."))
-                throw HostError(errors::PathNotFound, path);
-
-        // Nearly every path the program hands over is exact: one stat settles it.
-        const QByteArray exact = exactNative(path);
-        struct stat st {};
-        const bool exists =
-            !components.isEmpty() && (followed != nullptr ? ::stat(exact.constData(), followed) == 0
-                                                          : ::lstat(exact.constData(), &st) == 0);
-        if (exists) {
-            r.followed = followed != nullptr;
-            r.native = exact;
-            for (const QString& component : components)
-                r.text = joinText(r.text, component);
-            r.name = components.last();
-            return r;
-        }
-
-        for (qsizetype i = 0; i < components.size(); ++i) {
-            const bool isLast = i + 1 == components.size();
-            const QByteArray candidate = joinNative(r.native, names::toNative(components[i]));
-            QString found;
-            if (::lstat(candidate.constData(), &st) == 0) {
-                found = components[i];
-            } else if (errno == ENOENT) {
-                found = matchIgnoringCase(r.native, components[i], path);
-                if (found.isEmpty())
-                    throw HostError(isLast ? errors::FileNotFound : errors::PathNotFound, path);
-            } else {
-                throw HostError(errno == ENOTDIR ? errors::PathNotFound : errorNumberForErrno(errno), path);
-            }
-            r.native = joinNative(r.native, names::toNative(found));
-            r.text = joinText(r.text, found);
-            r.name = found;
-        }
-        return r;
-    }
-
-    // Where a new file or folder of exactly this name goes: its folder must exist (found as above), the
-    // name itself is taken as given, so a copy never lands on a file whose name differs in case.
-    Resolved resolveNew(const QString& path) const {
-        const qsizetype cut = path.lastIndexOf(kBackslash);
-        const QString name = cut < 0 ? QString() : path.mid(cut + 1);
-        if (cut < 2 || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+    PathParts parse(const QString& path) const {
+        PathParts parts;
+        parts.drive = driveOf(path);
+        if (parts.drive == nullptr)
+            throw HostError(errors::DriveNotReady, path);
+        if (path.size() < 2 || path.at(1) != QLatin1Char(':'))
             throw HostError(errors::PathNotFound, path);
+        parts.names = path.mid(2).split(kBackslash, Qt::SkipEmptyParts);
+        for (const QString& name : parts.names)
+            if (name == QLatin1String(".") || name == QLatin1String(".."))
+                throw HostError(errors::PathNotFound, path);
+        return parts;
+    }
+
+    // What the exact path leads to; a missing last name is FileNotFound, a missing folder PathNotFound.
+    static void statExact(const PathParts& parts, const QString& path, struct stat& st) {
+        if (::stat(parts.native().constData(), &st) == 0)
+            return;
+        const int err = errno;
+        if (err == ENOENT && !parts.names.isEmpty()) {
+            struct stat folder {};
+            const bool folderThere = ::stat(parts.native(parts.names.size() - 1).constData(), &folder) == 0 &&
+                                     S_ISDIR(folder.st_mode);
+            throw HostError(folderThere ? errors::FileNotFound : errors::PathNotFound, path);
+        }
+        throw HostError(err == ENOTDIR ? errors::PathNotFound : errorNumberForErrno(err), path);
+    }
+
+    PathParts folderParts(const QString& folder) const {
+        const PathParts parts = parse(folder);
         struct stat st {};
-        Resolved r = resolveFolder(path.left(cut == 2 ? 3 : cut), st);
-        r.native = joinNative(r.native, names::toNative(name));
-        r.text = joinText(r.text, name);
-        r.name = name;
-        return r;
+        if (::stat(parts.native().constData(), &st) != 0)
+            throw HostError(folderErrorFor(errno), folder);
+        if (!S_ISDIR(st.st_mode))
+            throw HostError(errors::PathNotFound, folder);
+        return parts;
+    }
+
+    // The folder with each name taken exactly where it exists so, else from the single entry that
+    // matches it ignoring case.
+    PathParts folderPartsIgnoringCase(const QString& folder) const {
+        PathParts parts = parse(folder);
+        for (qsizetype i = 0; i < parts.names.size(); ++i) {
+            struct stat st {};
+            if (::lstat(parts.native(i + 1).constData(), &st) == 0)
+                continue;
+            if (errno != ENOENT)
+                throw HostError(folderErrorFor(errno), folder);
+            const QString found = singleCaseTwin(parts.native(i), parts.names[i]);
+            if (found.isEmpty())
+                throw HostError(errors::PathNotFound, folder);
+            parts.names[i] = found;
+        }
+        return folderParts(parts.text());
     }
 
     // The single entry of folder whose text equals name ignoring case; empty when none or several.
-    static QString matchIgnoringCase(const QByteArray& folder, const QString& name, const QString& path) {
+    static QString singleCaseTwin(const QByteArray& folder, const QString& name) {
         NativeFolder listing(folder);
         if (!listing.ok())
-            throw HostError(listing.error() == ENOTDIR || listing.error() == ENOENT
-                                ? errors::PathNotFound
-                                : errorNumberForErrno(listing.error()),
-                            path);
+            return QString();
         QString match;
         int matches = 0;
         for (const NativeFolder::Entry& entry : listing.entries()) {
@@ -173,31 +162,58 @@ struct LinuxFileSystem::Impl {
         return matches == 1 ? match : QString();
     }
 
-    Resolved resolveFolder(const QString& folder, struct stat& st) const {
-        Resolved r;
-        try {
-            r = resolve(folder, &st);
-        } catch (const HostError& error) {
-            if (error.number() == errors::FileNotFound)
-                throw HostError(errors::PathNotFound, folder);
-            throw;
+    // The folder a write goes into, open. Below the write root every folder is entered from the root
+    // down without following a link, so neither a link that was there nor one swapped in meanwhile is
+    // written through.
+    const OpenFolder& writeFolder(const QString& folder) {
+        if (writeRoot && lastWriteFolder.fd.get() >= 0 && lastWriteFolder.text == folder)
+            return lastWriteFolder;
+        const PathParts parts = parse(folder);
+        Fd fd;
+        if (writeRoot && parts.startsWith(*writeRoot)) {
+            if (writeRootFd.get() < 0) {
+                writeRootFd.reset(
+                    ::open(writeRoot->native().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                if (writeRootFd.get() < 0)
+                    throw HostError(folderErrorFor(errno), writeRoot->text());
+            }
+            fd.reset(::dup(writeRootFd.get()));
+            for (qsizetype i = writeRoot->names.size(); i < parts.names.size(); ++i) {
+                const QByteArray name = names::toNative(parts.names[i]);
+                Fd below(
+                    ::openat(fd.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+                if (below.get() < 0) {
+                    const int err = errno;
+                    struct stat own {};
+                    if (::fstatat(fd.get(), name.constData(), &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        S_ISLNK(own.st_mode))
+                        throw HostError(errors::LinkInTarget, parts.text(i + 1));
+                    throw HostError(folderErrorFor(err), folder);
+                }
+                fd = std::move(below);
+            }
+        } else {
+            fd.reset(::open(parts.native().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+            if (fd.get() < 0)
+                throw HostError(folderErrorFor(errno), folder);
         }
-        if (!r.followed && ::stat(r.native.constData(), &st) != 0)
-            throw HostError(errno == ENOENT ? errors::PathNotFound : errorNumberForErrno(errno), folder);
-        if (!S_ISDIR(st.st_mode))
-            throw HostError(errors::PathNotFound, folder);
-        return r;
+        struct stat st {};
+        if (::fstat(fd.get(), &st) != 0)
+            throw HostError(errorNumberForErrno(errno), folder);
+        lastWriteFolder = {std::move(fd), st.st_dev, folder};
+        return lastWriteFolder;
     }
 
-    Resolved resolveFile(const QString& file, struct stat& st) const {
-        Resolved r = resolve(file, &st);
-        if (!r.followed && ::stat(r.native.constData(), &st) != 0)
-            throw HostError(errorNumberForErrno(errno), file);
-        return r;
-    }
-
-    [[noreturn]] static void fail(int err, const QString& path) {
-        throw HostError(errorNumberForErrno(err), path);
+    // The permission bits a new folder takes: the model's, and always the owner's own, so that the
+    // copy can be filled (a private folder stays private).
+    mode_t folderMode(const QString& modelFolder) const {
+        if (modelFolder.isEmpty())
+            return 0777;
+        struct stat st {};
+        const PathParts model = parse(modelFolder);
+        if (::stat(model.native().constData(), &st) != 0)
+            throw HostError(folderErrorFor(errno), modelFolder);
+        return (st.st_mode & 0777) | S_IRWXU;
     }
 };
 
@@ -208,6 +224,10 @@ LinuxFileSystem::LinuxFileSystem(DriveTable drives)
 
 LinuxFileSystem::~LinuxFileSystem() = default;
 
+CopySeams& LinuxFileSystem::copySeams() {
+    return impl_->seams;
+}
+
 QStringList LinuxFileSystem::driveEntries() const {
     QStringList entries;
     for (const Drive& drive : impl_->drives)
@@ -215,46 +235,36 @@ QStringList LinuxFileSystem::driveEntries() const {
     return entries;
 }
 
-QString LinuxFileSystem::folderText(const QString& folder) {
-    struct stat st {};
-    return impl_->resolveFolder(folder, st).text;
+QString LinuxFileSystem::folderText(const QString& folder, FolderMatch match) {
+    if (match == FolderMatch::Exact)
+        return impl_->folderParts(folder).text();
+    try {
+        return impl_->folderParts(folder).text();
+    } catch (const HostError& error) {
+        if (error.number() != errors::PathNotFound)
+            throw;
+    }
+    return impl_->folderPartsIgnoringCase(folder).text();
 }
 
+// Read afresh every time: a kept listing could not be proved current on file systems whose times
+// move in whole seconds, where a change in the same second leaves the folder's times as they were.
 QStringList LinuxFileSystem::subfolderNames(const QString& folder) {
-    struct stat st {};
-    const Resolved r = impl_->resolveFolder(folder, st);
-
-    // A folder whose entries have not changed since it was read is served from what was read then.
-    const auto cached = impl_->subfolderCache.constFind(r.native);
-    if (cached != impl_->subfolderCache.constEnd() && cached->dev == st.st_dev && cached->ino == st.st_ino &&
-        sameTime(cached->mtime, st.st_mtim) && sameTime(cached->ctime, st.st_ctim))
-        return cached->names;
-
-    NativeFolder listing(r.native);
+    const PathParts parts = impl_->folderParts(folder);
+    NativeFolder listing(parts.native());
     if (!listing.ok())
-        Impl::fail(listing.error(), folder);
-    const NativeFolder::Subfolders subfolders = listing.subfolders();
+        throw HostError(folderErrorFor(listing.error()), folder);
     QStringList names;
-    names.reserve(static_cast<qsizetype>(subfolders.names.size()));
-    for (const QByteArray& name : subfolders.names)
+    for (const QByteArray& name : listing.subfolders())
         names.append(names::toText(name));
-
-    // Cache only what cannot have changed unseen: no links (their targets change without the folder
-    // changing), and a folder last changed before this reading began, so any later change shows in its time.
-    if (!subfolders.hadLinks && listing.unchangedWhileRead() && listing.changedBeforeReading()) {
-        if (impl_->subfolderCache.size() > 200000)
-            impl_->subfolderCache.clear();
-        impl_->subfolderCache.insert(r.native, {st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, names});
-    }
     return names;
 }
 
 QList<FileEntry> LinuxFileSystem::fileEntries(const QString& folder, ReadOnlyDetail detail) {
-    struct stat st {};
-    const Resolved r = impl_->resolveFolder(folder, st);
-    NativeFolder listing(r.native);
+    const PathParts parts = impl_->folderParts(folder);
+    NativeFolder listing(parts.native());
     if (!listing.ok())
-        Impl::fail(listing.error(), folder);
+        throw HostError(folderErrorFor(listing.error()), folder);
     QList<FileEntry> files;
     for (const NativeFolder::File& file : listing.files(detail == ReadOnlyDetail::Needed)) {
         const QString name = names::toText(file.name);
@@ -265,53 +275,93 @@ QList<FileEntry> LinuxFileSystem::fileEntries(const QString& folder, ReadOnlyDet
 
 qint64 LinuxFileSystem::fileLength(const QString& file) {
     struct stat st {};
-    impl_->resolveFile(file, st);
+    Impl::statExact(impl_->parse(file), file, st);
     return st.st_size;
 }
 
 qint64 LinuxFileSystem::fileTime(const QString& file) {
     struct stat st {};
-    impl_->resolveFile(file, st);
+    Impl::statExact(impl_->parse(file), file, st);
     return st.st_mtim.tv_sec;
 }
 
 void LinuxFileSystem::copyFile(const QString& source, const QString& target) {
-    // Paths from the listings are exact: try them as they stand, and look further only where they fail.
-    CopyFailure failure = copyNativeFile(impl_->exactNative(source), impl_->exactNative(target));
-    if (failure.err == ENOENT || failure.err == ENOTDIR) {
-        const Resolved from = impl_->resolve(source);
-        const Resolved to = impl_->resolveNew(target);
-        failure = copyNativeFile(from.native, to.native);
+    const qsizetype cut = target.lastIndexOf(kBackslash);
+    const QString name = target.mid(cut + 1);
+    if (cut < 2 || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        throw HostError(errors::PathNotFound, target);
+    const QByteArray from = impl_->parse(source).native();
+    const Impl::OpenFolder& folder = impl_->writeFolder(target.left(cut == 2 ? 3 : cut));
+    const CopyFailure failure =
+        copyNativeFile(from, folder.fd.get(), folder.device, names::toNative(name), impl_->seams);
+    switch (failure.kind) {
+    case CopyFailure::Kind::None:
+        return;
+    case CopyFailure::Kind::NotRegularFile:
+        throw HostError(errors::NotARegularFile, source);
+    case CopyFailure::Kind::SourceChanged:
+        throw HostError(errors::SourceChanged, source);
+    case CopyFailure::Kind::Errno:
+        break;
     }
-    if (failure.err != 0)
-        Impl::fail(failure.err, failure.atSource ? source : target);
+    if (failure.atSource && failure.err == ENOENT) {
+        struct stat st {};
+        Impl::statExact(impl_->parse(source), source, st); // tells a missing file from a missing folder
+    }
+    throw HostError(errorNumberForErrno(failure.err), failure.atSource ? source : target);
 }
 
-void LinuxFileSystem::createFolder(const QString& folder) {
-    const Resolved r = impl_->resolveNew(folder);
-    if (::mkdir(r.native.constData(), 0777) != 0)
-        Impl::fail(errno, folder);
+void LinuxFileSystem::createFolder(const QString& folder, const QString& modelFolder) {
+    const PathParts parts = impl_->parse(folder);
+    if (parts.names.isEmpty())
+        throw HostError(errors::PathNotFound, folder);
+    const mode_t mode = impl_->folderMode(modelFolder);
+    const Impl::OpenFolder& parent = impl_->writeFolder(parts.text(parts.names.size() - 1));
+    const QByteArray name = names::toNative(parts.names.last());
+    if (::mkdirat(parent.fd.get(), name.constData(), mode) != 0)
+        throw HostError(errorNumberForErrno(errno), folder);
+    // The process's umask would narrow the bits; the copy takes them as they are.
+    const Fd made(
+        ::openat(parent.fd.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (made.get() < 0 || ::fchmod(made.get(), mode) != 0)
+        throw HostError(errorNumberForErrno(errno), folder);
+}
+
+void LinuxFileSystem::confineWritesTo(const QString& root) {
+    impl_->writeRootFd.reset();
+    impl_->lastWriteFolder.fd.reset();
+    impl_->lastWriteFolder.text.clear();
+    impl_->writeRoot.reset();
+    try {
+        if (!root.isEmpty())
+            impl_->writeRoot = impl_->parse(root);
+    } catch (const HostError&) {
+        // A root that names no drive: no write below it can be made either.
+    }
 }
 
 QString LinuxFileSystem::probe(const QString& path, ProbeMask mask) {
-    Resolved r;
-    struct stat st {};
+    PathParts parts;
     try {
-        r = impl_->resolve(path, &st);
+        parts = impl_->parse(path);
     } catch (const HostError& error) {
-        if (error.number() == errors::FileNotFound || error.number() == errors::PathNotFound)
+        if (error.number() == errors::PathNotFound)
             return QString();
         throw;
     }
-    if (!r.followed && ::stat(r.native.constData(), &st) != 0)
-        return QString();
-    const bool hidden = r.name.startsWith(QLatin1Char('.'));
-    if (S_ISREG(st.st_mode) && !hidden)
-        return r.name;
+    struct stat st {};
+    if (::stat(parts.native().constData(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP || errno == ENAMETOOLONG)
+            return QString();
+        throw HostError(errorNumberForErrno(errno), path);
+    }
+    const QString name = parts.names.isEmpty() ? QString() : parts.names.last();
+    if (S_ISREG(st.st_mode) && !name.startsWith(QLatin1Char('.')))
+        return name;
     // Folders are found whatever their name: a folder whose name begins with a dot is still there, and
     // not finding it would make the tree copy try to create it again.
     if (S_ISDIR(st.st_mode) && mask == ProbeMask::FoldersToo)
-        return r.name.isEmpty() ? r.text : r.name;
+        return name.isEmpty() ? parts.text() : name;
     return QString();
 }
 
@@ -333,39 +383,19 @@ DriveSpace LinuxFileSystem::driveSpace(const QString& path) {
 
 bool LinuxFileSystem::isSameOrInside(const QString& inner, const QString& outer) {
     // By text: whole components, so c:\data2 is not inside c:\data.
-    const auto normal = [](const QString& path) {
-        QString text = path.endsWith(kBackslash) ? path.chopped(1) : path;
-        if (!text.isEmpty())
-            text[0] = text.at(0).toLower();
-        return text;
-    };
-    const QString innerText = normal(inner);
-    const QString outerText = normal(outer);
-    if (innerText == outerText || innerText.startsWith(outerText + kBackslash))
+    const PathParts outerParts = impl_->parse(outer);
+    PathParts innerParts = impl_->parse(inner);
+    if (innerParts.startsWith(outerParts))
         return true;
 
     // By where both really lead: links, bind mounts, and drives that share a folder.
     struct stat outerStat {};
-    try {
-        impl_->resolveFolder(outer, outerStat);
-    } catch (const HostError&) {
+    if (::stat(outerParts.native().constData(), &outerStat) != 0 || !S_ISDIR(outerStat.st_mode))
         return false;
-    }
     // inner need not exist yet: its deepest existing folder decides.
-    QString existing = innerText;
-    QByteArray native;
-    for (;;) {
-        try {
-            native = impl_->resolve(existing).native;
-            break;
-        } catch (const HostError&) {
-            const qsizetype cut = existing.lastIndexOf(kBackslash);
-            if (cut < 0 || existing.size() <= 3)
-                return false;
-            existing = existing.left(cut == 2 ? 3 : cut);
-        }
-    }
-    char* real = ::realpath(native.constData(), nullptr);
+    char* real = nullptr;
+    for (qsizetype count = innerParts.names.size(); count >= 0 && real == nullptr; --count)
+        real = ::realpath(innerParts.native(count).constData(), nullptr);
     if (real == nullptr)
         return false;
     QByteArray path(real);
@@ -384,7 +414,7 @@ bool LinuxFileSystem::isSameOrInside(const QString& inner, const QString& outer)
 
 QString LinuxFileSystem::nativePathForDialog(const QString& path) {
     try {
-        return QFile::decodeName(impl_->resolve(path).native);
+        return QFile::decodeName(impl_->parse(path).native());
     } catch (const HostError&) {
         return QString();
     }

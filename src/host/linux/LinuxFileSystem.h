@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/FileSystem.h"
+#include "host/linux/FileCopy.h"
 
 #include <QByteArray>
 #include <QChar>
@@ -32,13 +33,14 @@ public:
     ~LinuxFileSystem() override;
 
     QStringList driveEntries() const override;
-    QString folderText(const QString& folder) override;
+    QString folderText(const QString& folder, FolderMatch match) override;
     QStringList subfolderNames(const QString& folder) override;
     QList<FileEntry> fileEntries(const QString& folder, ReadOnlyDetail detail) override;
     qint64 fileLength(const QString& file) override;
     qint64 fileTime(const QString& file) override;
     void copyFile(const QString& source, const QString& target) override;
-    void createFolder(const QString& folder) override;
+    void createFolder(const QString& folder, const QString& modelFolder) override;
+    void confineWritesTo(const QString& root) override;
     QString probe(const QString& path, ProbeMask mask) override;
     double clock() override;
     DriveSpace driveSpace(const QString& path) override;
@@ -46,6 +48,9 @@ public:
 
     // The native path of a drive-letter path (for Qt's own dialogs); empty when it cannot be mapped.
     QString nativePathForDialog(const QString& path);
+
+    // How file copies are made (tests reach the rarer paths through it).
+    CopySeams& copySeams();
 
 private:
     struct Impl;

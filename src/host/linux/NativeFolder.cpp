@@ -16,10 +16,6 @@ namespace host {
 
 namespace {
 
-bool earlier(const struct timespec& a, const struct timespec& b) {
-    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
-}
-
 // List order: by name ignoring case, ties by the exact bytes.
 template <typename T> void sortByName(std::vector<T>& items, QByteArray T::*name) {
     std::vector<std::pair<QString, size_t>> keys;
@@ -47,9 +43,8 @@ struct NameHolder {
 
 NativeFolder::NativeFolder(const QByteArray& path)
     : path_(path) {
-    clock_gettime(CLOCK_REALTIME_COARSE, &readStart_);
     fd_ = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0 || ::fstat(fd_, &before_) != 0) {
+    if (fd_ < 0) {
         error_ = errno;
         return;
     }
@@ -68,21 +63,11 @@ NativeFolder::NativeFolder(const QByteArray& path)
     if (errno != 0)
         error_ = errno;
     ::closedir(dir);
-    if (error_ == 0 && ::fstat(fd_, &after_) != 0)
-        error_ = errno;
 }
 
 NativeFolder::~NativeFolder() {
     if (fd_ >= 0)
         ::close(fd_);
-}
-
-bool NativeFolder::unchangedWhileRead() const {
-    return sameTime(before_.st_mtim, after_.st_mtim) && sameTime(before_.st_ctim, after_.st_ctim);
-}
-
-bool NativeFolder::changedBeforeReading() const {
-    return earlier(before_.st_mtim, readStart_) && earlier(before_.st_ctim, readStart_);
 }
 
 bool NativeFolder::leadsBack(const struct stat& target) const {
@@ -100,8 +85,7 @@ bool NativeFolder::leadsBack(const struct stat& target) const {
     }
 }
 
-NativeFolder::Subfolders NativeFolder::subfolders() const {
-    Subfolders result;
+std::vector<QByteArray> NativeFolder::subfolders() const {
     std::vector<NameHolder> found;
     for (const Entry& entry : entries_) {
         bool isFolder = entry.type == DT_DIR;
@@ -112,7 +96,6 @@ NativeFolder::Subfolders NativeFolder::subfolders() const {
             if (S_ISDIR(own.st_mode)) {
                 isFolder = true;
             } else if (S_ISLNK(own.st_mode)) {
-                result.hadLinks = true;
                 struct stat target {};
                 isFolder = ::fstatat(fd_, entry.name.constData(), &target, 0) == 0 &&
                            S_ISDIR(target.st_mode) && !leadsBack(target);
@@ -122,10 +105,11 @@ NativeFolder::Subfolders NativeFolder::subfolders() const {
             found.push_back({entry.name});
     }
     sortByName(found, &NameHolder::name);
-    result.names.reserve(found.size());
+    std::vector<QByteArray> names;
+    names.reserve(found.size());
     for (NameHolder& holder : found)
-        result.names.push_back(std::move(holder.name));
-    return result;
+        names.push_back(std::move(holder.name));
+    return names;
 }
 
 std::vector<NativeFolder::File> NativeFolder::files(bool withModes) const {

@@ -8,10 +8,6 @@
 
 namespace host {
 
-inline bool sameTime(const struct timespec& a, const struct timespec& b) {
-    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
 // One reading of a native folder's entries.
 class NativeFolder {
 public:
@@ -23,10 +19,6 @@ public:
         QByteArray name;
         mode_t mode; // of the file a link leads to, for a link
     };
-    struct Subfolders {
-        std::vector<QByteArray> names; // in list order
-        bool hadLinks = false;
-    };
 
     explicit NativeFolder(const QByteArray& path);
     ~NativeFolder();
@@ -37,16 +29,12 @@ public:
     int error() const { return error_; }
     const std::vector<Entry>& entries() const { return entries_; }
 
-    // Folders, and links to folders that do not lead back to a folder the path passes through.
-    Subfolders subfolders() const;
+    // Folders, and links to folders that do not lead back to a folder the path passes through, in
+    // list order.
+    std::vector<QByteArray> subfolders() const;
     // Regular files, and links to regular files. Without modes, a plain file's mode is left as
     // owner-writable, which spares a look at each file.
     std::vector<File> files(bool withModes) const;
-
-    // The folder's entries did not change while they were read.
-    bool unchangedWhileRead() const;
-    // The folder last changed before this reading began (a later change gets a later time).
-    bool changedBeforeReading() const;
 
 private:
     bool leadsBack(const struct stat& target) const;
@@ -55,9 +43,6 @@ private:
     int fd_ = -1;
     int error_ = 0;
     std::vector<Entry> entries_;
-    struct timespec readStart_ {};
-    struct stat before_ {};
-    struct stat after_ {};
 };
 
 } // namespace host

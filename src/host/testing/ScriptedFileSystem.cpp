@@ -8,9 +8,9 @@ void ScriptedFileSystem::failIfListed(const QHash<QString, int>& list, const QSt
         throw HostError(found.value(), path);
 }
 
-QString ScriptedFileSystem::folderText(const QString& folder) {
+QString ScriptedFileSystem::folderText(const QString& folder, FolderMatch match) {
     failIfListed(failingFolders, folder);
-    return real_.folderText(folder);
+    return real_.folderText(folder, match);
 }
 
 QStringList ScriptedFileSystem::subfolderNames(const QString& folder) {
@@ -31,9 +31,9 @@ void ScriptedFileSystem::copyFile(const QString& source, const QString& target) 
         afterCopy(source, target);
 }
 
-void ScriptedFileSystem::createFolder(const QString& folder) {
+void ScriptedFileSystem::createFolder(const QString& folder, const QString& modelFolder) {
     failIfListed(failingCreations, folder);
-    real_.createFolder(folder);
+    real_.createFolder(folder, modelFolder);
 }
 
 DriveSpace ScriptedFileSystem::driveSpace(const QString& path) {

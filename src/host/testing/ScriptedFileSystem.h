@@ -34,13 +34,14 @@ public:
     int copies = 0;
 
     QStringList driveEntries() const override { return real_.driveEntries(); }
-    QString folderText(const QString& folder) override;
+    QString folderText(const QString& folder, FolderMatch match) override;
     QStringList subfolderNames(const QString& folder) override;
     QList<FileEntry> fileEntries(const QString& folder, ReadOnlyDetail detail) override;
     qint64 fileLength(const QString& file) override { return real_.fileLength(file); }
     qint64 fileTime(const QString& file) override { return real_.fileTime(file); }
     void copyFile(const QString& source, const QString& target) override;
-    void createFolder(const QString& folder) override;
+    void createFolder(const QString& folder, const QString& modelFolder) override;
+    void confineWritesTo(const QString& root) override { real_.confineWritesTo(root); }
     QString probe(const QString& path, ProbeMask mask) override { return real_.probe(path, mask); }
     double clock() override { return real_.clock(); }
     DriveSpace driveSpace(const QString& path) override;
