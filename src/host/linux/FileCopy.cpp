@@ -217,10 +217,11 @@ int copySparse(int in, off_t size, ContentMover& mover) {
 // Where the copy is written until it takes the target's name.
 class Draft {
 public:
-    Draft(int folder, const QByteArray& name, mode_t mode)
+    Draft(int folder, const QByteArray& name, mode_t mode, LeftoverSweeper& sweeper)
         : folder_(folder)
         , name_(name)
-        , mode_(mode) {}
+        , mode_(mode)
+        , sweeper_(sweeper) {}
     ~Draft() {
         if (!temporary_.isEmpty())
             ::unlinkat(folder_, temporary_.constData(), 0);
@@ -283,7 +284,7 @@ private:
     // An owner-only file under a fresh hidden name, locked while it is written so that a later run
     // can tell it from the leftover of a run that was killed.
     int createNamed() {
-        removeLeftoverTemporaries(folder_);
+        sweeper_.sweep(folder_);
         for (int attempt = 0; attempt < 100; ++attempt) {
             temporary_ = temporaryName();
             out_.reset(
@@ -314,7 +315,7 @@ private:
     }
 
     int linkUnderTemporaryName() {
-        removeLeftoverTemporaries(folder_);
+        sweeper_.sweep(folder_);
         for (int attempt = 0; attempt < 100; ++attempt) {
             const QByteArray candidate = temporaryName();
             const int err = linkUnnamed(candidate);
@@ -336,6 +337,7 @@ private:
     int folder_;
     QByteArray name_;
     mode_t mode_;
+    LeftoverSweeper& sweeper_;
     Fd out_;
     bool unnamed_ = false;
     QByteArray temporary_;
@@ -352,7 +354,7 @@ mode_t processUmask() {
 
 // One attempt: Kind::SourceChanged when the source changed while it was read.
 CopyFailure copyOnce(const QByteArray& source, int targetFolder, dev_t targetDevice, const QByteArray& name,
-                     const CopySeams& seams) {
+                     const CopySeams& seams, LeftoverSweeper& sweeper) {
     Fd in;
     struct stat before {};
     if (const CopyFailure opened = openSource(source, in, before))
@@ -360,7 +362,7 @@ CopyFailure copyOnce(const QByteArray& source, int targetFolder, dev_t targetDev
     waitUntilTimeIsPast(in.get(), before.st_mtim);
 
     const mode_t mode = before.st_mode & 0777;
-    Draft draft(targetFolder, name, mode);
+    Draft draft(targetFolder, name, mode, sweeper);
     if (const int err = draft.create(seams.temporaries))
         return failure(err, false);
 
@@ -408,10 +410,10 @@ CopyFailure copyOnce(const QByteArray& source, int targetFolder, dev_t targetDev
 } // namespace
 
 CopyFailure copyNativeFile(const QByteArray& source, int targetFolder, dev_t targetDevice,
-                           const QByteArray& name, const CopySeams& seams) {
+                           const QByteArray& name, const CopySeams& seams, LeftoverSweeper& sweeper) {
     CopyFailure result;
     for (int attempt = 0; attempt < copyAttempts; ++attempt) {
-        result = copyOnce(source, targetFolder, targetDevice, name, seams);
+        result = copyOnce(source, targetFolder, targetDevice, name, seams, sweeper);
         if (result.kind != Kind::SourceChanged)
             return result;
     }

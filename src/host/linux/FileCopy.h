@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/linux/TemporaryFiles.h"
+
 #include <QByteArray>
 
 #include <functional>
@@ -42,8 +44,9 @@ struct CopyFailure {
 // beside the target and takes the target's name only when complete and checked against the source, so
 // a failure leaves no partial file and keeps an existing target intact. A read-only target is refused;
 // a link in the target's place is replaced, never written through.
-// targetDevice is the target folder's device (a clone is not tried again between devices that refused).
+// targetDevice is the target folder's device (a clone is not tried again between devices that refused);
+// where a temporary name is needed, the sweeper first clears the folder of leftovers.
 CopyFailure copyNativeFile(const QByteArray& source, int targetFolder, dev_t targetDevice,
-                           const QByteArray& name, const CopySeams& seams);
+                           const QByteArray& name, const CopySeams& seams, LeftoverSweeper& sweeper);
 
 } // namespace host

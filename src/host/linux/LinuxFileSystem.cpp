@@ -68,6 +68,7 @@ int folderErrorFor(int err) {
 struct LinuxFileSystem::Impl {
     DriveTable drives;
     CopySeams seams;
+    LeftoverSweeper sweeper;
 
     // Writes of a paste run: the root the user chose, opened once, and the folder written last.
     struct OpenFolder {
@@ -293,7 +294,7 @@ void LinuxFileSystem::copyFile(const QString& source, const QString& target) {
     const QByteArray from = impl_->parse(source).native();
     const Impl::OpenFolder& folder = impl_->writeFolder(target.left(cut == 2 ? 3 : cut));
     const CopyFailure failure =
-        copyNativeFile(from, folder.fd.get(), folder.device, names::toNative(name), impl_->seams);
+        copyNativeFile(from, folder.fd.get(), folder.device, names::toNative(name), impl_->seams, impl_->sweeper);
     switch (failure.kind) {
     case CopyFailure::Kind::None:
         return;

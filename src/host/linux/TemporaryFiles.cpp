@@ -6,7 +6,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
-#include <set>
 #include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -47,12 +46,9 @@ bool isTemporaryName(const char* name) {
     return text.size() > prefix.size() + suffix.size() && text.starts_with(prefix) && text.ends_with(suffix);
 }
 
-void removeLeftoverTemporaries(int folder) {
+void LeftoverSweeper::sweep(int folder) {
     struct stat st {};
-    if (::fstat(folder, &st) != 0)
-        return;
-    static std::set<std::pair<dev_t, ino_t>> looked;
-    if (!looked.insert({st.st_dev, st.st_ino}).second)
+    if (::fstat(folder, &st) != 0 || !swept_.insert({st.st_dev, st.st_ino}).second)
         return;
     DIR* dir = ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir == nullptr)
