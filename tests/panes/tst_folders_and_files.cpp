@@ -81,6 +81,24 @@ private slots:
         QCOMPARE(p.folders->list(p.folders->listIndex()), QStringLiteral("c:\\data"));
     }
 
+    // A folder name that looks like markup is shown as it is: neither bold nor with its tag or entity
+    // turned into something else. (A name cannot hold a slash, so the tag stays open.)
+    void pathLabelShowsNameAsItIs_data() { addPanes(); }
+    void pathLabelShowsNameAsItIs() {
+        QFETCH(bool, upper);
+        FormFixture fixture;
+        createFolder(fixture.drives.native(QStringLiteral("c:\\<b>x &amp; y")));
+        Pane p = pane(*fixture.form, upper);
+        p.folders->refresh();
+        QVERIFY(highlight(p.folders, QStringLiteral("c:\\<b>x &amp; y")));
+
+        pressOn(p.folders, Qt::RightButton);
+        QCOMPARE(chosen(*fixture.form, upper), QStringLiteral("c:\\<b>x &amp; y"));
+        QCOMPARE(p.path->textFormat(), Qt::PlainText);
+        QCOMPARE(p.path->text(), QStringLiteral(" c:\\<b>x &amp; y"));
+        QCOMPARE(fixture.toolkit.beeps, 0);
+    }
+
     void otherButtonsChooseNothing_data() {
         QTest::addColumn<bool>("upper");
         QTest::addColumn<int>("button");

@@ -24,6 +24,8 @@ void QtToolkit::messageBox(const QString& prompt, MessageIcon icon, const QStrin
     shown.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
     QMessageBox box(icon == MessageIcon::Information ? QMessageBox::Information : QMessageBox::NoIcon, title,
                     shown, QMessageBox::Ok, dialogParent_);
+    // A prompt may name a file, and a name is never markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
