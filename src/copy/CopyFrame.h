@@ -9,14 +9,15 @@
 #include <QString>
 
 #include <cerrno>
-#include <exception>
 #include <new>
 #include <utility>
 
 namespace copying {
 
-// Runs work; an error that ends it leaves its number in errorCode instead of reaching the caller.
-// The copy routines report failure only this way: the paste run shows the number with its text.
+// Runs work; a host error or a lack of memory that ends it leaves its number in errorCode instead of
+// reaching the caller. The copy routines report failure only this way: the paste run shows the number
+// with its text. Anything else is a fault of the program, not of a file, and goes on to the caller: as
+// an error number it would send the user looking for a bad drive.
 template <typename Work> void captureErrorNumber(qint32& errorCode, Work&& work) {
     try {
         std::forward<Work>(work)();
@@ -24,9 +25,6 @@ template <typename Work> void captureErrorNumber(qint32& errorCode, Work&& work)
         errorCode = error.number();
     } catch (const std::bad_alloc&) {
         errorCode = host::errorNumberForErrno(ENOMEM);
-    } catch (const std::exception&) {
-        // Not raised by the host, so no entry of the error table fits; errorText() calls it unknown.
-        errorCode = host::errors::GenericBase;
     }
 }
 

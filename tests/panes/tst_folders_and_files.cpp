@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <stdexcept>
+
 using namespace testing;
 
 namespace {
@@ -36,6 +38,16 @@ void addPanes() {
     QTest::addColumn<bool>("upper");
     QTest::newRow("upper pane") << true;
     QTest::newRow("lower pane") << false;
+}
+
+// Rows of a failure in both panes: one the file system raises, and a fault of the program itself.
+void addPanesAndFaults() {
+    QTest::addColumn<bool>("upper");
+    QTest::addColumn<bool>("programFault");
+    QTest::newRow("upper, drive not ready") << true << false;
+    QTest::newRow("upper, fault of the program") << true << true;
+    QTest::newRow("lower, drive not ready") << false << false;
+    QTest::newRow("lower, fault of the program") << false << true;
 }
 
 // c:\data with a plain file, an empty file and a hidden file.
@@ -239,6 +251,32 @@ private slots:
         pressOn(p.folders, Qt::RightButton);
         QCOMPARE(p.files->topLevelItemCount(), 3);
         QCOMPARE(fixture.toolkit.beeps, 1);
+    }
+
+    // Only a failure of the file system beeps. A fault of the program reaches the caller instead of
+    // passing for an unreadable folder. (The handler is called as the press calls it: a fault must not
+    // unwind through Qt's own event handling.)
+    void onlyFileSystemFailuresBeep_data() { addPanesAndFaults(); }
+    void onlyFileSystemFailuresBeep() {
+        QFETCH(bool, upper);
+        QFETCH(bool, programFault);
+        FormFixture fixture;
+        makeData(fixture.drives);
+        frmDravelin& form = *fixture.form;
+        Pane p = pane(form, upper);
+        p.folders->refresh();
+        QVERIFY(highlight(p.folders, QStringLiteral("c:\\data")));
+        failReading(fixture.drives.fs, QStringLiteral("c:\\data"), programFault);
+        const auto pressRightButton = [&] {
+            upper ? form.dirUp_MouseDown(2, 0, 0, 0) : form.dirDown_MouseDown(2, 0, 0, 0);
+        };
+        if (programFault)
+            QVERIFY_THROWS_EXCEPTION(std::logic_error, pressRightButton());
+        else
+            pressRightButton();
+        QCOMPARE(fixture.toolkit.beeps, programFault ? 0 : 1);
+        QCOMPARE(fixture.toolkit.messages.size(), 0);
+        QCOMPARE(p.files->topLevelItemCount(), 0);
     }
 
     void lowerPathLabelBeforeTargetDoesNothing() {
