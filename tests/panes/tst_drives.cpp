@@ -77,14 +77,7 @@ private slots:
     // A drive that cannot be read is named in a message. A fault of the program is no unreachable drive:
     // it reaches the caller. (The handler is called as the click calls it: a fault must not unwind
     // through Qt's own event handling.)
-    void onlyFileSystemFailuresNameTheStation_data() {
-        QTest::addColumn<bool>("upper");
-        QTest::addColumn<bool>("programFault");
-        QTest::newRow("upper, drive not ready") << true << false;
-        QTest::newRow("upper, fault of the program") << true << true;
-        QTest::newRow("lower, drive not ready") << false << false;
-        QTest::newRow("lower, fault of the program") << false << true;
-    }
+    void onlyFileSystemFailuresNameTheStation_data() { addPanesAndFaults(); }
     void onlyFileSystemFailuresNameTheStation() {
         QFETCH(bool, upper);
         QFETCH(bool, programFault);

@@ -40,16 +40,6 @@ void addPanes() {
     QTest::newRow("lower pane") << false;
 }
 
-// Rows of a failure in both panes: one the file system raises, and a fault of the program itself.
-void addPanesAndFaults() {
-    QTest::addColumn<bool>("upper");
-    QTest::addColumn<bool>("programFault");
-    QTest::newRow("upper, drive not ready") << true << false;
-    QTest::newRow("upper, fault of the program") << true << true;
-    QTest::newRow("lower, drive not ready") << false << false;
-    QTest::newRow("lower, fault of the program") << false << true;
-}
-
 // c:\data with a plain file, an empty file and a hidden file.
 void makeData(const TempDrives& drives) {
     createFile(drives.native(QStringLiteral("c:\\data\\a.txt")), "abc",

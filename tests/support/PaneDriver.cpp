@@ -59,6 +59,15 @@ QList<Qt::CheckState> checkStates(const QTreeWidget* view) {
     return states;
 }
 
+void addPanesAndFaults() {
+    QTest::addColumn<bool>("upper");
+    QTest::addColumn<bool>("programFault");
+    QTest::newRow("upper, drive not ready") << true << false;
+    QTest::newRow("upper, fault of the program") << true << true;
+    QTest::newRow("lower, drive not ready") << false << false;
+    QTest::newRow("lower, fault of the program") << false << true;
+}
+
 void failReading(host::ScriptedFileSystem& fileSystem, const QString& folder, bool programFault) {
     fileSystem.beforeFolderRead = [folder, programFault](const QString& read) {
         if (read != folder)
