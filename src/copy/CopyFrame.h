@@ -9,15 +9,16 @@
 #include <QString>
 
 #include <cerrno>
-#include <exception>
 #include <new>
 #include <utility>
 
 namespace copying {
 
-// Runs work; an error that ends it leaves its number in errorCode (and the path it concerns in
-// errorPath) instead of reaching the caller. The copy routines report failure only this way: the
-// paste run shows the number with its text.
+// Runs work; a host error or a lack of memory that ends it leaves its number in errorCode (and the
+// path it concerns in errorPath) instead of reaching the caller. The copy routines report failure only
+// this way: the paste run shows the number with its text. Anything else is a fault of the program, not
+// of a file, and goes on to the caller: as an error number it would send the user looking for a bad
+// drive.
 template <typename Work> void captureErrorNumber(qint32& errorCode, QString& errorPath, Work&& work) {
     try {
         std::forward<Work>(work)();
@@ -26,9 +27,7 @@ template <typename Work> void captureErrorNumber(qint32& errorCode, QString& err
         errorPath = error.path();
     } catch (const std::bad_alloc&) {
         errorCode = host::errorNumberForErrno(ENOMEM);
-    } catch (const std::exception&) {
-        // Not raised by the host, so no entry of the error table fits; errorText() calls it unknown.
-        errorCode = host::errors::GenericBase;
+        errorPath.clear();
     }
 }
 

@@ -243,7 +243,7 @@ void frmDravelin::closePastePanel() {
     const auto refreshOrBeep = [this](void (frmDravelin::*refresh)()) {
         try {
             (this->*refresh)();
-        } catch (const std::exception&) {
+        } catch (const host::HostError&) {
             toolkit_.beep();
         }
     };

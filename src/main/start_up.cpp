@@ -1,3 +1,4 @@
+#include "host/HostError.h"
 #include "host/qt/DirListBox.h"
 #include "main/frmDravelin.h"
 #include "main/messages.h"
@@ -43,7 +44,7 @@ void frmDravelin::Form_Activate() {
     QString lowerStart = QStringLiteral("C:\\");
     try {
         ChangeDriveUpSub();
-    } catch (const std::exception&) {
+    } catch (const host::HostError&) {
         toolkit_.messageBox(panes::stationMessage(DriveUp.text() + QStringLiteral(":\\")),
                             host::MessageIcon::None, messageTitle());
         lowerStart = panes::showFirstUsableDrive(*dirUp, *lstDrivesUp, drvUp);
@@ -55,7 +56,7 @@ void frmDravelin::Form_Activate() {
         // With no drive to show at all the lower pane stays empty like the upper one, without a second word.
         if (!lowerStart.isEmpty())
             ChangeDriveDownSub();
-    } catch (const std::exception&) {
+    } catch (const host::HostError&) {
         toolkit_.messageBox(panes::stationMessage(DriveDown.text() + QStringLiteral(":\\")),
                             host::MessageIcon::None, messageTitle());
         panes::showFirstUsableDrive(*dirDown, *lstDrivesDown, drvDown);

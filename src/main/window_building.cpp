@@ -58,6 +58,8 @@ QRect pixelRect(const layout::Place& place) {
 }
 
 void styleLabel(QLabel* label, const layout::Control& row) {
+    // Labels show names as they are, never as markup: a folder may be called "<b>x</b>".
+    label->setTextFormat(Qt::PlainText);
     label->setText(QString::fromUtf8(row.caption));
     // Captions wrap at blanks inside their box, as the labels were drawn.
     label->setWordWrap(true);

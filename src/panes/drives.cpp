@@ -1,3 +1,4 @@
+#include "host/HostError.h"
 #include "host/qt/DirListBox.h"
 #include "main/frmDravelin.h"
 #include "main/messages.h"
@@ -33,7 +34,7 @@ QString showFirstUsableDrive(host::DirListBox& folderList, QListWidget& driveLis
         try {
             folderList.setPath(root);
             folderList.refresh();
-        } catch (const std::exception&) {
+        } catch (const host::HostError&) {
             continue;
         }
         markDriveEntry(driveList, drives.listCount(), root);
@@ -61,7 +62,7 @@ void changeDrive(host::DirListBox& folderList, QListWidget& driveList, const hos
     try {
         folderList.setPath(station);
         folderList.refresh();
-    } catch (const std::exception&) {
+    } catch (const host::HostError&) {
         shown = false;
     }
     if (shown) {
@@ -82,7 +83,7 @@ void frmDravelin::lstDrivesUp_Click() {
         LastPathUp = dirUp->path().toLower();
         ChangeDriveUpSub();
         ShowDiskSpaceSub();
-    } catch (const std::exception&) {
+    } catch (const host::HostError&) {
         toolkit_.beep();
     }
 }
@@ -93,7 +94,7 @@ void frmDravelin::lstDrivesDown_Click() {
         LastPathDown = dirDown->path().toLower();
         ChangeDriveDownSub();
         ShowDiskSpaceSub();
-    } catch (const std::exception&) {
+    } catch (const host::HostError&) {
         toolkit_.beep();
     }
 }
@@ -116,7 +117,7 @@ void frmDravelin::ShowDiskSpaceSub() {
                            QStringLiteral(" Kb"));
             free->setText(QStringLiteral("Free ") + panes::kilobyteText(space.availableBytes) +
                           QStringLiteral(" Kb"));
-        } catch (const std::exception&) {
+        } catch (const host::HostError&) {
             // A drive that cannot be measured (no medium, gone) must not stop the program.
             total->setText(QStringLiteral("Max ? Kb"));
             free->setText(QStringLiteral("Free ? Kb"));

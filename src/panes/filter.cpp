@@ -1,3 +1,4 @@
+#include "host/HostError.h"
 #include "host/qt/DirListBox.h"
 #include "main/frmDravelin.h"
 #include "main/messages.h"
@@ -24,7 +25,7 @@ void frmDravelin::cmdZoekUp_Click() {
     try {
         FilterFilesUpSub();
         FillFilesUpSub();
-    } catch (const std::exception&) {
+    } catch (const host::HostError&) {
         // The folder cannot be read (gone, drive not ready): as with the right button, a beep.
         toolkit_.beep();
     }

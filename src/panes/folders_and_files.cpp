@@ -1,3 +1,4 @@
+#include "host/HostError.h"
 #include "host/qt/Controls.h"
 #include "host/qt/DirListBox.h"
 #include "main/frmDravelin.h"
@@ -70,7 +71,7 @@ void frmDravelin::dirUp_MouseDown(int Button, int, int, int) {
         filUp.refresh();
         lblPathUp->setText(pathLabelText(p));
         FillFilesUpSub();
-    } catch (const std::exception&) {
+    } catch (const host::HostError&) {
         toolkit_.beep();
     }
 }
@@ -88,7 +89,7 @@ void frmDravelin::dirDown_MouseDown(int Button, int, int, int) {
         applyLowerSwitches(filDown);
         lblPathDown->setText(pathLabelText(p));
         FillFilesDownSub();
-    } catch (const std::exception&) {
+    } catch (const host::HostError&) {
         toolkit_.beep();
     }
 }
@@ -101,19 +102,15 @@ void frmDravelin::lblPathDown_Click() {
     applyLowerSwitches(filDown);
     try {
         filDown.listCount(); // the reading itself
-    } catch (const std::exception&) {
+    } catch (const host::HostError&) {
         // A target folder that has gone: the beep above is all the user hears of it.
     }
 }
 
 void frmDravelin::cmdMapNew_Click() {
-    try {
-        comdialNewMap.InitDir = DoelDirectorie.isEmpty() ? QStringLiteral("C:\\") : DoelDirectorie;
-        comdialNewMap.ShowOpen();
-    } catch (const std::exception&) {
-        // Neither the dialog's answer nor its failure matters: the folder list shows new folders when next
-        // read.
-    }
+    // The dialog's answer is not used: the folder list shows a new folder when it is next read.
+    comdialNewMap.InitDir = DoelDirectorie.isEmpty() ? QStringLiteral("C:\\") : DoelDirectorie;
+    comdialNewMap.ShowOpen();
 }
 
 void frmDravelin::FillFilesUpSub() {

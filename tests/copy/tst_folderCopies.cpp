@@ -1,4 +1,5 @@
 #include "CopyTestSupport.h"
+#include "host/HostError.h"
 #include "support/Fixture.h"
 #include "support/PasteDriver.h"
 
@@ -6,6 +7,8 @@
 #include <QProgressBar>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <stdexcept>
 
 using namespace testing;
 
@@ -179,6 +182,31 @@ private slots:
         QCOMPARE(fixture.form->ErrorCode, host::errors::DriveNotReady);
         QCOMPARE(fixture.form->lblFilesCopied->text(), counterShown ? QStringLiteral("5") : QString());
         QVERIFY(targetNames(fixture).isEmpty());
+    }
+
+    // A failure of the file system ends a routine with its number. A fault of the program gets no number,
+    // which would send the user looking for a bad drive: it reaches the caller.
+    void onlyFileSystemFailuresBecomeErrorNumbers_data() {
+        QTest::addColumn<bool>("programFault");
+        QTest::newRow("disk full") << false;
+        QTest::newRow("fault of the program") << true;
+    }
+    void onlyFileSystemFailuresBecomeErrorNumbers() {
+        QFETCH(bool, programFault);
+        FormFixture fixture;
+        prepare(fixture);
+        fixture.drives.fs.afterCopy = [programFault](const QString&, const QString& target) {
+            if (programFault)
+                throw std::logic_error("a fault of the program");
+            throw host::HostError(host::errors::DiskFull, target);
+        };
+        frmDravelin& form = *fixture.form;
+        if (programFault)
+            QVERIFY_THROWS_EXCEPTION(std::logic_error, form.CopyMapSub());
+        else
+            form.CopyMapSub();
+        QCOMPARE(form.ErrorCode, programFault ? 0 : host::errors::DiskFull);
+        QCOMPARE(targetNames(fixture), QStringList{QStringLiteral("1.txt")});
     }
 
     void driveRootsAreUsedAsTheyAre() {

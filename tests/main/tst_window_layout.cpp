@@ -102,6 +102,15 @@ private slots:
             QCOMPARE(qobject_cast<QAbstractButton*>(widget)->text(), caption);
     }
 
+    // Labels show names and figures as they are, never as markup.
+    void everyLabelShowsPlainText() {
+        testing::FormFixture fixture;
+        const QList<QLabel*> labels = fixture.form->findChildren<QLabel*>();
+        QVERIFY(!labels.isEmpty());
+        for (const QLabel* label : labels)
+            QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName()));
+    }
+
     void toolTipsWithTheirBlanks() {
         testing::FormFixture fixture;
         frmDravelin& form = *fixture.form;

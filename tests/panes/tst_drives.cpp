@@ -8,6 +8,8 @@
 #include <QListWidget>
 #include <QTest>
 
+#include <stdexcept>
+
 using namespace testing;
 
 namespace {
@@ -70,6 +72,28 @@ private slots:
         clickEntry(p.drives, 0);
         QCOMPARE(p.folders->path(), QStringLiteral("c:\\"));
         QCOMPARE(p.drives->currentRow(), 0);
+    }
+
+    // A drive that cannot be read is named in a message. A fault of the program is no unreachable drive:
+    // it reaches the caller. (The handler is called as the click calls it: a fault must not unwind
+    // through Qt's own event handling.)
+    void onlyFileSystemFailuresNameTheStation_data() { addPanesAndFaults(); }
+    void onlyFileSystemFailuresNameTheStation() {
+        QFETCH(bool, upper);
+        QFETCH(bool, programFault);
+        FormFixture fixture;
+        frmDravelin& form = *fixture.form;
+        Pane p = pane(form, upper);
+        failReading(fixture.drives.fs, QStringLiteral("e:\\"), programFault);
+        p.drives->setCurrentRow(2);
+        const auto click = [&] { upper ? form.lstDrivesUp_Click() : form.lstDrivesDown_Click(); };
+        if (programFault)
+            QVERIFY_THROWS_EXCEPTION(std::logic_error, click());
+        else
+            click();
+        QCOMPARE(fixture.toolkit.messages.size(), programFault ? 0 : 1);
+        QCOMPARE(fixture.toolkit.beeps, 0);
+        QCOMPARE(p.folders->path(), QStringLiteral("c:\\"));
     }
 
     // An unreachable drive: back to the earlier folder, its drive marked again, the station named, and

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <stdexcept>
+
 using namespace testing;
 
 namespace {
@@ -79,6 +81,24 @@ private slots:
         QCOMPARE(fixture.toolkit.beeps, 0);
         // The right press does not move the highlight.
         QCOMPARE(p.folders->list(p.folders->listIndex()), QStringLiteral("c:\\data"));
+    }
+
+    // A folder name that looks like markup is shown as it is: neither bold nor with its tag or entity
+    // turned into something else. (A name cannot hold a slash, so the tag stays open.)
+    void pathLabelShowsNameAsItIs_data() { addPanes(); }
+    void pathLabelShowsNameAsItIs() {
+        QFETCH(bool, upper);
+        FormFixture fixture;
+        createFolder(fixture.drives.native(QStringLiteral("c:\\<b>x &amp; y")));
+        Pane p = pane(*fixture.form, upper);
+        p.folders->refresh();
+        QVERIFY(highlight(p.folders, QStringLiteral("c:\\<b>x &amp; y")));
+
+        pressOn(p.folders, Qt::RightButton);
+        QCOMPARE(chosen(*fixture.form, upper), QStringLiteral("c:\\<b>x &amp; y"));
+        QCOMPARE(p.path->textFormat(), Qt::PlainText);
+        QCOMPARE(p.path->text(), QStringLiteral(" c:\\<b>x &amp; y"));
+        QCOMPARE(fixture.toolkit.beeps, 0);
     }
 
     void otherButtonsChooseNothing_data() {
@@ -221,6 +241,32 @@ private slots:
         pressOn(p.folders, Qt::RightButton);
         QCOMPARE(p.files->topLevelItemCount(), 3);
         QCOMPARE(fixture.toolkit.beeps, 1);
+    }
+
+    // Only a failure of the file system beeps. A fault of the program reaches the caller instead of
+    // passing for an unreadable folder. (The handler is called as the press calls it: a fault must not
+    // unwind through Qt's own event handling.)
+    void onlyFileSystemFailuresBeep_data() { addPanesAndFaults(); }
+    void onlyFileSystemFailuresBeep() {
+        QFETCH(bool, upper);
+        QFETCH(bool, programFault);
+        FormFixture fixture;
+        makeData(fixture.drives);
+        frmDravelin& form = *fixture.form;
+        Pane p = pane(form, upper);
+        p.folders->refresh();
+        QVERIFY(highlight(p.folders, QStringLiteral("c:\\data")));
+        failReading(fixture.drives.fs, QStringLiteral("c:\\data"), programFault);
+        const auto pressRightButton = [&] {
+            upper ? form.dirUp_MouseDown(2, 0, 0, 0) : form.dirDown_MouseDown(2, 0, 0, 0);
+        };
+        if (programFault)
+            QVERIFY_THROWS_EXCEPTION(std::logic_error, pressRightButton());
+        else
+            pressRightButton();
+        QCOMPARE(fixture.toolkit.beeps, programFault ? 0 : 1);
+        QCOMPARE(fixture.toolkit.messages.size(), 0);
+        QCOMPARE(p.files->topLevelItemCount(), 0);
     }
 
     void lowerPathLabelBeforeTargetDoesNothing() {

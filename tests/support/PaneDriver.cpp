@@ -1,10 +1,13 @@
 #include "support/PaneDriver.h"
 
+#include "host/HostError.h"
 #include "host/qt/DirListBox.h"
 
 #include <QListWidget>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <stdexcept>
 
 namespace testing {
 
@@ -54,6 +57,25 @@ QList<Qt::CheckState> checkStates(const QTreeWidget* view) {
     for (int row = 0; row < view->topLevelItemCount(); ++row)
         states.append(view->topLevelItem(row)->checkState(0));
     return states;
+}
+
+void addPanesAndFaults() {
+    QTest::addColumn<bool>("upper");
+    QTest::addColumn<bool>("programFault");
+    QTest::newRow("upper, drive not ready") << true << false;
+    QTest::newRow("upper, fault of the program") << true << true;
+    QTest::newRow("lower, drive not ready") << false << false;
+    QTest::newRow("lower, fault of the program") << false << true;
+}
+
+void failReading(host::ScriptedFileSystem& fileSystem, const QString& folder, bool programFault) {
+    fileSystem.beforeFolderRead = [folder, programFault](const QString& read) {
+        if (read != folder)
+            return;
+        if (programFault)
+            throw std::logic_error("a fault of the program");
+        throw host::HostError(host::errors::DriveNotReady, read);
+    };
 }
 
 DravelinPrivateState& writableState(frmDravelin& form) {

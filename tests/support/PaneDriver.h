@@ -40,6 +40,13 @@ QStringList columnTexts(const QTreeWidget* view, int column);
 // The check state of every row of a file list view.
 QList<Qt::CheckState> checkStates(const QTreeWidget* view);
 
+// Rows "upper" and "programFault": a failure in either pane, one the file system raises (drive not
+// ready) and a fault of the program itself.
+void addPanesAndFaults();
+// Makes every reading of folder fail: with the host's own error (drive not ready), or, as a fault of
+// the program, with an error that no host service raises (std::logic_error).
+void failReading(host::ScriptedFileSystem& fileSystem, const QString& folder, bool programFault);
+
 // The flags that only the start-up and the paste run write, for tests of what they govern.
 DravelinPrivateState& writableState(frmDravelin& form);
 

@@ -23,6 +23,11 @@ int shiftCode(const QMouseEvent& event) {
            (modifiers & Qt::AltModifier ? 4 : 0);
 }
 
+ClickLabel::ClickLabel(QWidget* parent)
+    : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+}
+
 void ClickLabel::mouseReleaseEvent(QMouseEvent* event) {
     QLabel::mouseReleaseEvent(event);
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))

@@ -13,11 +13,11 @@ namespace host {
 int mouseButtonCode(const QMouseEvent& event);
 int shiftCode(const QMouseEvent& event);
 
-// A label that reports a click of the left button.
+// A label that reports a click of the left button. It shows a path, so its text is plain, never markup.
 class ClickLabel : public QLabel {
     Q_OBJECT
 public:
-    using QLabel::QLabel;
+    explicit ClickLabel(QWidget* parent = nullptr);
 signals:
     void clicked();
 

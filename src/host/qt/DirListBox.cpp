@@ -1,5 +1,6 @@
 #include "host/qt/DirListBox.h"
 
+#include "host/HostError.h"
 #include "host/qt/Controls.h"
 
 #include <QMouseEvent>
@@ -62,7 +63,7 @@ void DirListBox::open(QListWidgetItem* item) {
     const QString target = cursor_.list(row - cursor_.depth());
     try {
         setPath(target);
-    } catch (const std::exception&) {
+    } catch (const HostError&) {
         // A folder that cannot be read is not opened; the list stays as it was.
     }
 }

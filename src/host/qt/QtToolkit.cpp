@@ -4,15 +4,29 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QSettings>
 
 #include <cstdio>
 #include <cstdlib>
 
 namespace host {
 
+namespace {
+
+// A folder that can never exist: nothing, not even root, can make anything below a device file.
+constexpr char kNowhere[] = "/dev/null/dravelin-writes-no-settings";
+
+} // namespace
+
 void prepareApplication() {
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB"))
         qputenv("QT_NO_GLIB", "1");
+    // The program writes nothing but its copies and its folders. Qt's own file dialog reads and writes
+    // its history in the settings file "QtProject.conf" and cannot be told not to; with every settings
+    // path pointing nowhere it reads nothing and its writing fails quietly.
+    for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat})
+        for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope})
+            QSettings::setPath(format, scope, QString::fromLatin1(kNowhere));
 }
 
 QtToolkit::QtToolkit(std::function<QString(const QString&)> toNative)
@@ -24,6 +38,8 @@ void QtToolkit::messageBox(const QString& prompt, MessageIcon icon, const QStrin
     shown.replace(QStringLiteral("\n\r"), QStringLiteral("\n"));
     QMessageBox box(icon == MessageIcon::Information ? QMessageBox::Information : QMessageBox::NoIcon, title,
                     shown, QMessageBox::Ok, dialogParent_);
+    // A prompt may name a file, and a name is never markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

@@ -9,7 +9,8 @@ class QWidget;
 namespace host {
 
 // Settings that must be made before the QApplication exists. Qt's own event dispatcher, not GLib's:
-// the copy pumps events after every file, and GLib's dispatcher costs a third more per pump.
+// the copy pumps events after every file, and GLib's dispatcher costs a third more per pump. No settings
+// file is read or written, Qt's own included.
 void prepareApplication();
 
 // The window toolkit services on Qt.

@@ -8,18 +8,24 @@ void ScriptedFileSystem::failIfListed(const QHash<QString, int>& list, const QSt
         throw HostError(found.value(), path);
 }
 
-QString ScriptedFileSystem::folderText(const QString& folder, FolderMatch match) {
+void ScriptedFileSystem::failFolderReadIfScripted(const QString& folder) const {
     failIfListed(failingFolders, folder);
+    if (beforeFolderRead)
+        beforeFolderRead(folder);
+}
+
+QString ScriptedFileSystem::folderText(const QString& folder, FolderMatch match) {
+    failFolderReadIfScripted(folder);
     return real_.folderText(folder, match);
 }
 
 QStringList ScriptedFileSystem::subfolderNames(const QString& folder) {
-    failIfListed(failingFolders, folder);
+    failFolderReadIfScripted(folder);
     return real_.subfolderNames(folder);
 }
 
 QList<FileEntry> ScriptedFileSystem::fileEntries(const QString& folder, ReadOnlyDetail detail) {
-    failIfListed(failingFolders, folder);
+    failFolderReadIfScripted(folder);
     return real_.fileEntries(folder, detail);
 }
 

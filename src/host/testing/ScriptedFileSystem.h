@@ -28,6 +28,9 @@ public:
     std::optional<DriveSpace> fixedSpace;
     // The drive-space query of a path on one of these drive letters fails.
     QSet<QChar> failingSpaceDrives;
+    // Runs before every reading of a folder (folder text, listings), with its path: lets a test raise
+    // an error of its own choosing there, such as one that no host service would raise.
+    std::function<void(const QString&)> beforeFolderRead;
     // Runs after every successful copy, with the source and target paths.
     std::function<void(const QString&, const QString&)> afterCopy;
     // Counts every copyFile call that succeeded.
@@ -51,6 +54,7 @@ public:
 
 private:
     void failIfListed(const QHash<QString, int>& list, const QString& path) const;
+    void failFolderReadIfScripted(const QString& folder) const;
 
     FileSystem& real_;
 };

@@ -1,0 +1,115 @@
+// The window toolkit on Qt: what its message box shows, and what its open dialog leaves behind.
+#include "host/qt/QtToolkit.h"
+
+#include <QApplication>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Runs action, which opens a modal dialog; look sees the dialog once it is up, then the dialog is
+// closed the way a person's OK or Cancel would close it. False when no dialog came up.
+bool answerModalDialog(const std::function<void()>& action, const std::function<void(QWidget*)>& look) {
+    bool seen = false;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || seen)
+            return;
+        seen = true;
+        look(dialog);
+        dialog->done(QDialog::Rejected);
+    });
+    poll.start();
+    action();
+    poll.stop();
+    return seen;
+}
+
+// Every file and folder below folder, hidden ones too.
+QStringList entriesBelow(const QString& folder) {
+    QStringList found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(it.next());
+    return found;
+}
+
+} // namespace
+
+class TestQtToolkit : public QObject {
+    Q_OBJECT
+public:
+    explicit TestQtToolkit(QString home)
+        : home_(std::move(home)) {}
+
+private slots:
+    void messageBoxShowsPromptAsItIs_data() {
+        QTest::addColumn<QString>("prompt");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("name that looks like markup") << "Pad niet gevonden: c:\\<b>x</b>"
+                                                     << "Pad niet gevonden: c:\\<b>x</b>";
+        QTest::newRow("entity stays as typed") << "a &amp; b.txt"
+                                               << "a &amp; b.txt";
+        QTest::newRow("line feed and carriage return make one break") << "Fout\n\rHerstel"
+                                                                      << "Fout\nHerstel";
+    }
+    void messageBoxShowsPromptAsItIs() {
+        QFETCH(QString, prompt);
+        QFETCH(QString, shown);
+        host::QtToolkit toolkit([](const QString&) { return QString(); });
+        Qt::TextFormat format = Qt::AutoText;
+        QString text;
+        QVERIFY(answerModalDialog([&] { toolkit.messageBox(prompt, host::MessageIcon::None, QString()); },
+                                  [&](QWidget* dialog) {
+                                      auto* box = qobject_cast<QMessageBox*>(dialog);
+                                      QVERIFY(box != nullptr);
+                                      format = box->textFormat();
+                                      text = box->text();
+                                  }));
+        QCOMPARE(format, Qt::PlainText);
+        QCOMPARE(text, shown);
+    }
+
+    // Qt's own file dialog keeps a history in the user's settings unless told otherwise; the program
+    // writes nothing but its copies and its folders.
+    void openDialogLeavesNoSettings() {
+        QTemporaryDir start;
+        QVERIFY(start.isValid());
+        host::QtToolkit toolkit([&start](const QString&) { return start.path(); });
+        bool fileDialog = false;
+        QVERIFY(answerModalDialog([&] { toolkit.showOpenDialog(QStringLiteral("c:\\")); },
+                                  [&](QWidget* dialog) { fileDialog = qobject_cast<QFileDialog*>(dialog); }));
+        QVERIFY(fileDialog);
+        const QStringList left = entriesBelow(home_);
+        QVERIFY2(left.isEmpty(), qPrintable(left.join(QStringLiteral(", "))));
+    }
+
+private:
+    QString home_;
+};
+
+int main(int argc, char* argv[]) {
+    // A fresh home for the whole run, given before the QApplication exists: Qt takes its settings
+    // paths from it once.
+    QTemporaryDir home;
+    if (!home.isValid())
+        return 1;
+    qputenv("HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
+    host::prepareApplication();
+    QApplication app(argc, argv);
+    TestQtToolkit test(home.path());
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_qtToolkit.moc"
