@@ -79,15 +79,19 @@ time_t timeTick(int fd) {
 // look unchanged to every later "only where needed". A source whose time lies in the tick that is
 // still running is therefore copied only once that tick is over: any later change then shows.
 void waitUntilTimeIsPast(int fd, const struct timespec& mtime) {
+    // File times come from the kernel's coarse clock, which may lag the precise one by a few
+    // milliseconds: the tick is over only when the coarse clock has left it too.
     struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
     const time_t tick = timeTick(fd);
     const time_t over = mtime.tv_sec - mtime.tv_sec % tick + tick;
     // A time far in the future (a wrong clock) is no running tick: waiting for it could take hours.
     if (now.tv_sec >= over || mtime.tv_sec > now.tv_sec + tick)
         return;
-    const struct timespec until { over, 0 };
-    while (::clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    for (long lag = 0; now.tv_sec < over; lag += 5000000) {
+        const struct timespec until { over, lag };
+        ::clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &until, nullptr);
+        ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
     }
 }
 

@@ -293,8 +293,8 @@ void LinuxFileSystem::copyFile(const QString& source, const QString& target) {
         throw HostError(errors::PathNotFound, target);
     const QByteArray from = impl_->parse(source).native();
     const Impl::OpenFolder& folder = impl_->writeFolder(target.left(cut == 2 ? 3 : cut));
-    const CopyFailure failure =
-        copyNativeFile(from, folder.fd.get(), folder.device, names::toNative(name), impl_->seams, impl_->sweeper);
+    const CopyFailure failure = copyNativeFile(from, folder.fd.get(), folder.device, names::toNative(name),
+                                               impl_->seams, impl_->sweeper);
     switch (failure.kind) {
     case CopyFailure::Kind::None:
         return;

@@ -48,9 +48,12 @@ NativeFolder::NativeFolder(const QByteArray& path)
         error_ = errno;
         return;
     }
-    DIR* dir = ::fdopendir(::dup(fd_));
+    const int listed = ::dup(fd_);
+    DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
     if (dir == nullptr) {
         error_ = errno;
+        if (listed >= 0)
+            ::close(listed);
         return;
     }
     errno = 0;

@@ -3,12 +3,15 @@
 #include "host/linux/Fd.h"
 
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
 #include <string_view>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace host {
@@ -36,7 +39,14 @@ bool abandoned(int folder, const char* name) {
 } // namespace
 
 QByteArray temporaryName() {
-    static std::mt19937_64 random{std::random_device{}()};
+    // Seeded from the kernel's random source; unpredictable enough that a taken name is rare.
+    static std::mt19937_64 random{[] {
+        unsigned long long seed = 0;
+        if (::getrandom(&seed, sizeof seed, GRND_NONBLOCK) != sizeof seed)
+            seed = static_cast<unsigned long long>(::getpid()) ^
+                   static_cast<unsigned long long>(::time(nullptr));
+        return seed;
+    }()};
     return QByteArray(prefix.data(), qsizetype(prefix.size())) + QByteArray::number(random(), 36) +
            QByteArray(suffix.data(), qsizetype(suffix.size()));
 }

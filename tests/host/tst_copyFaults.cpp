@@ -1,0 +1,324 @@
+// The file copy under faults: failing writes, a source that changes or changes its kind while it is
+// copied, sparse files, leftovers of a killed run, and a file system that keeps times to the second.
+#include "host/HostError.h"
+#include "support/TempDrives.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTest>
+
+#include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+using host::TemporaryFiles;
+using testing::createFile;
+using testing::readFile;
+
+Q_DECLARE_METATYPE(host::TemporaryFiles)
+
+namespace {
+
+const QDateTime kOld = QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6, 789));
+
+QByteArray encoded(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+int errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const host::HostError& error) {
+        return error.number();
+    }
+    return 0;
+}
+
+QStringList leftovers(const QString& folder) {
+    return QDir(folder).entryList({".dravelin-*"}, QDir::Files | QDir::Hidden | QDir::System);
+}
+
+struct stat statOf(const QString& path) {
+    struct stat st {};
+    ::stat(encoded(path).constData(), &st);
+    return st;
+}
+
+void addTemporaryRows() {
+    QTest::addColumn<TemporaryFiles>("temporaries");
+    QTest::newRow("unnamed temporary") << TemporaryFiles::UnnamedWherePossible;
+    QTest::newRow("named temporary") << TemporaryFiles::NamedOnly;
+}
+
+// A loop-mounted ext2 image with 128-byte inodes: its times move in whole seconds.
+class WholeSecondDrive {
+public:
+    explicit WholeSecondDrive(const QString& folder)
+        : mountPoint_(folder) {
+        if (geteuid() != 0) {
+            why_ = QStringLiteral("mounting an image needs root");
+            return;
+        }
+        image_ = folder + QStringLiteral(".img");
+        QFile file(image_);
+        if (!file.open(QIODevice::WriteOnly) || !file.resize(8 << 20)) {
+            why_ = QStringLiteral("cannot make an image file");
+            return;
+        }
+        file.close();
+        if (QProcess::execute(QStringLiteral("mkfs.ext2"), {"-q", "-F", "-I", "128", image_}) != 0) {
+            why_ = QStringLiteral("mkfs.ext2 is not available");
+            return;
+        }
+        QDir().mkpath(folder);
+        if (QProcess::execute(QStringLiteral("mount"), {"-o", "loop", image_, folder}) != 0) {
+            why_ = QStringLiteral("this machine does not allow a loop mount");
+            return;
+        }
+        mounted_ = true;
+    }
+    ~WholeSecondDrive() {
+        if (mounted_)
+            ::umount2(encoded(mountPoint_).constData(), MNT_DETACH);
+        if (!image_.isEmpty())
+            QFile::remove(image_);
+    }
+    bool mounted() const { return mounted_; }
+    const QString& whyNot() const { return why_; }
+
+private:
+    QString mountPoint_;
+    QString image_;
+    QString why_;
+    bool mounted_ = false;
+};
+
+// Waits until a new second has just begun, so that the next few steps share one second.
+void waitForFreshSecond() {
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    const struct timespec next { now.tv_sec + 1, 1000000 };
+    while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &next, nullptr) == EINTR) {
+    }
+}
+
+} // namespace
+
+class TestCopyFaults : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        // A write past the file-size limit then fails with EFBIG instead of ending the process.
+        std::signal(SIGXFSZ, SIG_IGN);
+    }
+
+    // Every path to the target's name: a copy written without a name, and one under a hidden name.
+    void copyKeepsContentTimeAndMode_data() { addTemporaryRows(); }
+    void copyKeepsContentTimeAndMode() {
+        QFETCH(TemporaryFiles, temporaries);
+        testing::TempDrives drives;
+        drives.real.copySeams().temporaries = temporaries;
+        for (const bool targetExists : {false, true}) {
+            createFile(drives.native("c:\\f.bin"), QByteArray(200000, 'q'), kOld);
+            QVERIFY(chmod(encoded(drives.native("c:\\f.bin")).constData(), 0640) == 0);
+            if (targetExists)
+                createFile(drives.native("d:\\f.bin"), "older");
+            drives.real.copyFile("c:\\f.bin", "d:\\f.bin");
+            QCOMPARE(readFile(drives.native("d:\\f.bin")), QByteArray(200000, 'q'));
+            QCOMPARE(testing::mtimeNs(drives.native("d:\\f.bin")),
+                     testing::mtimeNs(drives.native("c:\\f.bin")));
+            QCOMPARE(statOf(drives.native("d:\\f.bin")).st_mode & 07777, mode_t(0640));
+            QVERIFY(leftovers(drives.native("d:\\")).isEmpty());
+        }
+    }
+
+    // A write that fails half-way (the file-size limit holds for root too) keeps the earlier target
+    // and leaves nothing behind.
+    void failedWriteKeepsTheEarlierTarget_data() { addTemporaryRows(); }
+    void failedWriteKeepsTheEarlierTarget() {
+        QFETCH(TemporaryFiles, temporaries);
+        testing::TempDrives drives;
+        drives.real.copySeams().temporaries = temporaries;
+        createFile(drives.native("c:\\big.bin"), QByteArray(512 * 1024, 'b'));
+        createFile(drives.native("d:\\big.bin"), "earlier version", kOld);
+        struct rlimit old {};
+        getrlimit(RLIMIT_FSIZE, &old);
+        const struct rlimit small { 64 * 1024, old.rlim_max };
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
+        const int number = errorOf([&] { drives.real.copyFile("c:\\big.bin", "d:\\big.bin"); });
+        setrlimit(RLIMIT_FSIZE, &old);
+        QCOMPARE(number, host::errors::GenericBase + EFBIG);
+        QCOMPARE(readFile(drives.native("d:\\big.bin")), QByteArray("earlier version"));
+        QVERIFY(leftovers(drives.native("d:\\")).isEmpty());
+    }
+
+    // A source changed while it is copied is copied again; one that keeps changing is reported, and
+    // the earlier target stays.
+    void sourceChangingWhileCopied_data() {
+        QTest::addColumn<int>("changes");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::addColumn<int>("number");
+        QTest::newRow("truncated once") << 1 << QByteArray(100000, 'n') << 0;
+        QTest::newRow("rewritten every time")
+            << 1000 << QByteArray("earlier version") << host::errors::SourceChanged;
+    }
+    void sourceChangingWhileCopied() {
+        QFETCH(int, changes);
+        QFETCH(QByteArray, expected);
+        QFETCH(int, number);
+        testing::TempDrives drives;
+        const QString source = drives.native("c:\\log.txt");
+        createFile(source, QByteArray(300000, 'o'), kOld);
+        createFile(drives.native("d:\\log.txt"), "earlier version", kOld);
+        drives.real.copySeams().sliceBytes = 64 * 1024;
+        int done = 0;
+        drives.real.copySeams().afterSlice = [&](qint64 moved) {
+            // Between two reads of the first slice another program writes a new, shorter version.
+            if (moved == 64 * 1024 && done++ < changes)
+                createFile(source, QByteArray(100000, 'n'), kOld);
+        };
+        QCOMPARE(errorOf([&] { drives.real.copyFile("c:\\log.txt", "d:\\log.txt"); }), number);
+        QCOMPARE(readFile(drives.native("d:\\log.txt")), expected);
+        QVERIFY(leftovers(drives.native("d:\\")).isEmpty());
+    }
+
+    // Times compare to the second: a source written again right after its copy must still show as
+    // changed, or "only where needed" would never copy the new version.
+    void rewriteRightAfterTheCopyShows() {
+        testing::TempDrives drives;
+        createFile(drives.native("c:\\note.txt"), "first");
+        drives.real.copyFile("c:\\note.txt", "d:\\note.txt");
+        createFile(drives.native("c:\\note.txt"), "again");
+        QVERIFY(drives.real.fileTime("c:\\note.txt") != drives.real.fileTime("d:\\note.txt"));
+    }
+
+    // Files whose length says 0 but which have content are read to their real end.
+    void fileWithoutLengthIsReadToItsEnd() {
+        QTemporaryDir target;
+        host::LinuxFileSystem fs(host::drivesAt(
+            {{QLatin1Char('p'), QStringLiteral("/proc/self")}, {QLatin1Char('d'), target.path()}}));
+        QCOMPARE(fs.fileLength("p:\\status"), qint64(0));
+        fs.copyFile("p:\\status", "d:\\status");
+        QVERIFY(readFile(target.path() + "/status").startsWith("Name:"));
+    }
+
+    // A listed file that has become something else is reported at once: never opened if it is a
+    // device, never waited on if it is a FIFO.
+    void sourceThatIsNoLongerAFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("fifo") << "fifo";
+        QTest::newRow("link to a fifo") << "link";
+        QTest::newRow("character device") << "device";
+        QTest::newRow("folder") << "folder";
+    }
+    void sourceThatIsNoLongerAFile() {
+        QFETCH(QString, kind);
+        testing::TempDrives drives;
+        const QByteArray path = encoded(drives.native("c:\\listed"));
+        if (kind == "fifo") {
+            QVERIFY(mkfifo(path.constData(), 0644) == 0);
+        } else if (kind == "link") {
+            QVERIFY(mkfifo(encoded(drives.native("c:\\pipe")).constData(), 0644) == 0);
+            QVERIFY(symlink("pipe", path.constData()) == 0);
+        } else if (kind == "device") {
+            if (mknod(path.constData(), S_IFCHR | 0666, makedev(1, 3)) != 0)
+                QSKIP("making a device node needs the privilege to");
+        } else {
+            QVERIFY(mkdir(path.constData(), 0755) == 0);
+        }
+        createFile(drives.native("d:\\listed"), "earlier version");
+        QCOMPARE(errorOf([&] { drives.real.copyFile("c:\\listed", "d:\\listed"); }),
+                 host::errors::NotARegularFile);
+        QCOMPARE(readFile(drives.native("d:\\listed")), QByteArray("earlier version"));
+    }
+
+    // The holes of a sparse file stay holes: a large, nearly empty file costs neither time nor space.
+    void sparseFileKeepsItsHoles_data() { addTemporaryRows(); }
+    void sparseFileKeepsItsHoles() {
+        QFETCH(TemporaryFiles, temporaries);
+        testing::TempDrives drives;
+        drives.real.copySeams().temporaries = temporaries;
+        const QString source = drives.native("c:\\disk.img");
+        {
+            QFile file(source);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QVERIFY(file.resize(qint64(1) << 30));
+            file.seek(qint64(300) << 20);
+            file.write(QByteArray(4096, 'd'));
+            file.seek((qint64(1) << 30) - 4096);
+            file.write(QByteArray(4096, 'e'));
+        }
+        const struct stat from = statOf(source);
+        if (from.st_blocks * 512 >= from.st_size)
+            QSKIP("this file system does not keep holes");
+        drives.real.copyFile("c:\\disk.img", "d:\\disk.img");
+        const struct stat to = statOf(drives.native("d:\\disk.img"));
+        QCOMPARE(to.st_size, from.st_size);
+        QVERIFY2(to.st_blocks <= from.st_blocks + 64, qPrintable(QString::number(to.st_blocks)));
+        QFile copy(drives.native("d:\\disk.img"));
+        QVERIFY(copy.open(QIODevice::ReadOnly));
+        copy.seek(qint64(300) << 20);
+        QCOMPARE(copy.read(4096), QByteArray(4096, 'd'));
+        copy.seek((qint64(1) << 30) - 4096);
+        QCOMPARE(copy.read(4096), QByteArray(4096, 'e'));
+        copy.seek(qint64(100) << 20);
+        QCOMPARE(copy.read(4096), QByteArray(4096, '\0'));
+    }
+
+    // A temporary file left by a killed run goes at the next copy into its folder; one that a running
+    // copy holds stays.
+    void leftoversOfAKilledRunAreRemoved() {
+        testing::TempDrives drives;
+        drives.real.copySeams().temporaries = TemporaryFiles::NamedOnly;
+        createFile(drives.native("c:\\f.txt"), "new");
+        createFile(drives.native("d:\\.dravelin-killed.part"), QByteArray(5000, 'x'));
+        createFile(drives.native("d:\\.dravelin-busy.part"), "in progress");
+        const int busy = open(encoded(drives.native("d:\\.dravelin-busy.part")).constData(), O_RDONLY);
+        QVERIFY(busy >= 0 && flock(busy, LOCK_EX) == 0);
+        const auto release = qScopeGuard([&] { close(busy); });
+        drives.real.copyFile("c:\\f.txt", "d:\\f.txt");
+        QCOMPARE(readFile(drives.native("d:\\f.txt")), QByteArray("new"));
+        QCOMPARE(leftovers(drives.native("d:\\")), QStringList{".dravelin-busy.part"});
+    }
+
+    // Where times move in whole seconds, a change in the same second as a reading leaves the folder's
+    // times as they were: a listing must still show it.
+    void wholeSecondFileSystem() {
+        testing::TempDrives drives;
+        WholeSecondDrive image(drives.native("e:\\"));
+        if (!image.mounted())
+            QSKIP(qPrintable(QStringLiteral("no whole-second file system here: ") + image.whyNot()));
+        bool sameSecond = false;
+        for (int attempt = 0; attempt < 3 && !sameSecond; ++attempt) {
+            const QString folder = QStringLiteral("e:\\try") + QString::number(attempt);
+            QVERIFY(mkdir(encoded(drives.native(folder)).constData(), 0755) == 0);
+            waitForFreshSecond();
+            const time_t second = time(nullptr);
+            QVERIFY(mkdir(encoded(drives.native(folder + "\\one")).constData(), 0755) == 0);
+            QCOMPARE(drives.real.subfolderNames(folder), QStringList{"one"});
+            QVERIFY(mkdir(encoded(drives.native(folder + "\\two")).constData(), 0755) == 0);
+            const QStringList names = drives.real.subfolderNames(folder);
+            sameSecond = time(nullptr) == second;
+            if (sameSecond)
+                QCOMPARE(names, (QStringList{"one", "two"}));
+        }
+        QVERIFY2(sameSecond, "the machine was too slow to make three steps within one second");
+
+        // A file copied from it and written again right away shows as changed.
+        createFile(drives.native("e:\\note.txt"), "first");
+        drives.real.copyFile("e:\\note.txt", "d:\\note.txt");
+        createFile(drives.native("e:\\note.txt"), "again");
+        QVERIFY(drives.real.fileTime("e:\\note.txt") != drives.real.fileTime("d:\\note.txt"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCopyFaults)
+#include "tst_copyFaults.moc"
