@@ -133,7 +133,7 @@ public:
 private:
     void watch() {
         std::unique_lock lock(mutex_);
-        if (wake_.wait_for(lock, std::chrono::seconds(60), [this] { return done_; }))
+        if (wake_.wait_for(lock, std::chrono::seconds(20), [this] { return done_; }))
             return;
         while (!done_) {
             const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);

@@ -234,8 +234,6 @@ public:
     Draft& operator=(const Draft&) = delete;
 
     int fd() const { return out_.get(); }
-    // Made under a name of its own, owner-only, rather than without a name in the source's mode.
-    bool named() const { return !unnamed_; }
 
     int create(TemporaryFiles temporaries) {
         if (temporaries == TemporaryFiles::UnnamedWherePossible) {
@@ -257,8 +255,14 @@ public:
         if (unnamed_) {
             // A new name is simply given to the finished file; only a taken one needs the rename.
             const int err = linkUnnamed(name_);
+            if (err == 0) {
+                const int closeError = closeOut();
+                if (closeError != 0)
+                    ::unlinkat(folder_, name_.constData(), 0); // our own new file, never complete
+                return closeError;
+            }
             if (err != EEXIST)
-                return err == 0 ? closeOut() : err;
+                return err;
             if (const int refusal = refusesReplacement())
                 return refusal;
             if (const int linkError = linkUnderTemporaryName())
@@ -347,15 +351,6 @@ private:
     QByteArray temporary_;
 };
 
-mode_t processUmask() {
-    static const mode_t mask = [] {
-        const mode_t current = ::umask(0);
-        ::umask(current);
-        return current;
-    }();
-    return mask;
-}
-
 // One attempt: Kind::SourceChanged when the source changed while it was read.
 CopyFailure copyOnce(const QByteArray& source, int targetFolder, dev_t targetDevice, const QByteArray& name,
                      const CopySeams& seams, LeftoverSweeper& sweeper) {
@@ -401,7 +396,8 @@ CopyFailure copyOnce(const QByteArray& source, int targetFolder, dev_t targetDev
         (!cloned && !sparse && before.st_size != 0 && mover.moved() != before.st_size))
         return failure(Kind::SourceChanged);
 
-    if ((draft.named() || (mode & ~processUmask()) != mode) && ::fchmod(draft.fd(), mode) != 0)
+    // Set whatever the file was made with: the process's umask may have narrowed the bits.
+    if (::fchmod(draft.fd(), mode) != 0)
         return failure(errno, false);
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
     if (::futimens(draft.fd(), times) != 0)

@@ -74,7 +74,9 @@ struct LinuxFileSystem::Impl {
     struct OpenFolder {
         Fd fd;
         dev_t device = 0;
+        ino_t inode = 0;
         QString text;
+        QByteArray native;
     };
     std::optional<PathParts> writeRoot;
     Fd writeRootFd;
@@ -167,8 +169,15 @@ struct LinuxFileSystem::Impl {
     // down without following a link, so neither a link that was there nor one swapped in meanwhile is
     // written through.
     const OpenFolder& writeFolder(const QString& folder) {
-        if (writeRoot && lastWriteFolder.fd.get() >= 0 && lastWriteFolder.text == folder)
-            return lastWriteFolder;
+        // The folder written last is taken again while its path still leads to it: one look instead of
+        // a walk from the root for every file. A folder moved away or replaced meanwhile is walked
+        // to again, and a link found on the way is refused.
+        if (writeRoot && lastWriteFolder.fd.get() >= 0 && lastWriteFolder.text == folder) {
+            struct stat now {};
+            if (::lstat(lastWriteFolder.native.constData(), &now) == 0 && S_ISDIR(now.st_mode) &&
+                now.st_dev == lastWriteFolder.device && now.st_ino == lastWriteFolder.inode)
+                return lastWriteFolder;
+        }
         const PathParts parts = parse(folder);
         Fd fd;
         if (writeRoot && parts.startsWith(*writeRoot)) {
@@ -201,7 +210,7 @@ struct LinuxFileSystem::Impl {
         struct stat st {};
         if (::fstat(fd.get(), &st) != 0)
             throw HostError(errorNumberForErrno(errno), folder);
-        lastWriteFolder = {std::move(fd), st.st_dev, folder};
+        lastWriteFolder = {std::move(fd), st.st_dev, st.st_ino, folder, parts.native()};
         return lastWriteFolder;
     }
 
