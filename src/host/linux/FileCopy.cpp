@@ -83,6 +83,9 @@ void waitUntilTimeIsPast(int fd, const struct timespec& mtime) {
     // milliseconds: the tick is over only when the coarse clock has left it too.
     struct timespec now {};
     ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    constexpr time_t longestTick = 2;
+    if (now.tv_sec >= mtime.tv_sec + longestTick)
+        return; // past on every file system: the common case costs no further look
     const time_t tick = timeTick(fd);
     const time_t over = mtime.tv_sec - mtime.tv_sec % tick + tick;
     // A time far in the future (a wrong clock) is no running tick: waiting for it could take hours.
