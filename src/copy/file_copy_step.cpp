@@ -21,7 +21,9 @@ QString kilobytesText(qint64 kilobytes) {
 // while the run still reports success.
 void frmDravelin::CopyFileSub(const QString& SourceFile, const QString& TargetFile,
                               const QString& SourceFolder, const QString& TargetFolder) {
-    fileSystem_.copyFile(SourceFile, TargetFile);
+    // A large file goes in slices, with the window's events handled between them: Stop is still read
+    // only after the file, and a program ended meanwhile leaves no partial file under the target's name.
+    fileSystem_.copyFile(SourceFile, TargetFile, [this] { toolkit_.pumpEvents(); });
     ++FilesCopied;
     lblFilesCopied->setText(QString::number(FilesCopied));
     toolkit_.pumpEvents();

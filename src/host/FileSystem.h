@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace host {
 
 // Every path here is a drive-letter text: "c:\" for a root, "c:\home\anna" below it.
@@ -60,7 +62,10 @@ public:
 
     // Copies content, exact modification time and permission bits; the target appears only when complete
     // and only when it is a true copy of one version of the source.
-    virtual void copyFile(const QString& source, const QString& target) = 0;
+    // betweenSlices runs between the slices of a large file, so the window can stay alive meanwhile.
+    virtual void copyFile(const QString& source, const QString& target,
+                          const std::function<void()>& betweenSlices) = 0;
+    void copyFile(const QString& source, const QString& target) { copyFile(source, target, {}); }
     // Creates one folder whose parent exists, with the permission bits of modelFolder (the source
     // folder it copies) where one is given.
     virtual void createFolder(const QString& folder, const QString& modelFolder) = 0;

@@ -57,6 +57,33 @@ private slots:
         QCOMPARE(fixture.form->lblFilesCopied->text(), QStringLiteral("1"));
     }
 
+    // A large file is copied in slices with the window's events handled between them, and nothing
+    // carries the target's name before the whole file does.
+    void largeFileKeepsTheWindowAlive() {
+        FormFixture fixture;
+        fixture.drives.real.copySeams().sliceBytes = 64 * 1024;
+        const QByteArray content(10 * 64 * 1024 + 5, 'L');
+        createFile(fixture.drives.native(QStringLiteral("c:\\src\\big.bin")), content);
+        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
+        const QString target = fixture.drives.native(QStringLiteral("d:\\dst\\big.bin"));
+        int pumpsDuringTheFile = 0;
+        bool targetSeenEarly = false;
+        fixture.toolkit.onPump = [&] {
+            if (fixture.form->FilesCopied == 0) {
+                ++pumpsDuringTheFile;
+                targetSeenEarly = targetSeenEarly || QFileInfo::exists(target);
+            }
+        };
+
+        fixture.form->CopyFileSub(QStringLiteral("c:\\src\\big.bin"), QStringLiteral("d:\\dst\\big.bin"),
+                                  QStringLiteral("c:\\src\\"), QStringLiteral("d:\\dst\\"));
+
+        QCOMPARE(pumpsDuringTheFile, 10);
+        QVERIFY(!targetSeenEarly);
+        QCOMPARE(readFile(target), content);
+        QCOMPARE(fixture.form->FilesCopied, 1);
+    }
+
     void replacingCounts() {
         FormFixture fixture;
         createFile(fixture.drives.native(QStringLiteral("c:\\src\\a")), "new");

@@ -50,12 +50,15 @@ CopyFailure openSource(const QByteArray& source, Fd& in, struct stat& st) {
         return failure(errno, true);
     if (!S_ISREG(st.st_mode))
         return failure(Kind::NotRegularFile);
+    // Opened through the descriptor, it is the very file that was looked at.
     const QByteArray viaProc = "/proc/self/fd/" + QByteArray::number(path.get());
     in.reset(::open(viaProc.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (in.get() < 0 && errno == ENOENT) {
-        // No /proc: open the name again, and make sure it is still the file that was looked at.
-        in.reset(::open(source.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    }
+    if (in.get() >= 0)
+        return {};
+    if (errno != ENOENT)
+        return failure(errno, true);
+    // No /proc: open the name again, and make sure it is still the file that was looked at.
+    in.reset(::open(source.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat opened {};
     if (in.get() < 0 || ::fstat(in.get(), &opened) != 0)
         return failure(errno, true);
@@ -130,19 +133,25 @@ constexpr int endedEarly = -1;
 // own positions up to the real end of the source, whatever its length said.
 class ContentMover {
 public:
-    ContentMover(int in, int out, const CopySeams& seams)
+    ContentMover(int in, int out, const CopySeams& seams, const std::function<void()>& betweenSlices)
         : in_(in)
         , out_(out)
-        , seams_(seams) {}
+        , seams_(seams)
+        , betweenSlices_(betweenSlices) {}
 
     qint64 moved() const { return moved_; }
 
-    int moveToEnd() {
-        for (;;) {
-            const ssize_t n = slice(nullptr, seams_.sliceBytes);
-            if (n <= 0)
-                return n == 0 ? 0 : errno;
+    // Everything up to length; with no length known (0), up to the real end.
+    int moveAll(qint64 length) {
+        while (length == 0 || moved_ < length) {
+            const qint64 wanted = length == 0 ? seams_.sliceBytes : qMin(seams_.sliceBytes, length - moved_);
+            const ssize_t n = slice(nullptr, wanted);
+            if (n < 0)
+                return errno;
+            if (n == 0)
+                return length == 0 ? 0 : endedEarly;
         }
+        return 0;
     }
 
     int moveRange(off_t from, off_t end) {
@@ -159,6 +168,8 @@ public:
 private:
     // Moves up to wanted bytes; 0 at the real end, -1 with errno on failure.
     ssize_t slice(off_t* at, qint64 wanted) {
+        if (moved_ > 0 && betweenSlices_)
+            betweenSlices_();
         for (;;) {
             ssize_t n = 0;
             if (kernelCopy_) {
@@ -199,6 +210,7 @@ private:
     int in_;
     int out_;
     const CopySeams& seams_;
+    const std::function<void()>& betweenSlices_;
     bool kernelCopy_ = true;
     qint64 moved_ = 0;
     static inline char buffer_[bufferBytes];
@@ -237,6 +249,7 @@ public:
     Draft& operator=(const Draft&) = delete;
 
     int fd() const { return out_.get(); }
+    bool named() const { return !unnamed_; }
 
     int create(TemporaryFiles temporaries) {
         if (temporaries == TemporaryFiles::UnnamedWherePossible) {
@@ -356,7 +369,8 @@ private:
 
 // One attempt: Kind::SourceChanged when the source changed while it was read.
 CopyFailure copyOnce(const QByteArray& source, int targetFolder, dev_t targetDevice, const QByteArray& name,
-                     const CopySeams& seams, LeftoverSweeper& sweeper) {
+                     const CopySeams& seams, LeftoverSweeper& sweeper,
+                     const std::function<void()>& betweenSlices) {
     Fd in;
     struct stat before {};
     if (const CopyFailure opened = openSource(source, in, before))
@@ -368,7 +382,7 @@ CopyFailure copyOnce(const QByteArray& source, int targetFolder, dev_t targetDev
     if (const int err = draft.create(seams.temporaries))
         return failure(err, false);
 
-    ContentMover mover(in.get(), draft.fd(), seams);
+    ContentMover mover(in.get(), draft.fd(), seams, betweenSlices);
     bool cloned = false;
     const std::pair<dev_t, dev_t> devices{before.st_dev, targetDevice};
     if (!cannotClone().contains(devices)) {
@@ -383,7 +397,8 @@ CopyFailure copyOnce(const QByteArray& source, int targetFolder, dev_t targetDev
         if (err == 0 && ::ftruncate(draft.fd(), before.st_size) != 0)
             err = errno;
     } else if (!cloned) {
-        err = mover.moveToEnd();
+        // Whatever the source holds beyond its length shows in the check below, as a new length.
+        err = mover.moveAll(before.st_size);
     }
     if (err == endedEarly)
         return failure(Kind::SourceChanged);
@@ -395,12 +410,11 @@ CopyFailure copyOnce(const QByteArray& source, int targetFolder, dev_t targetDev
     struct stat after {};
     if (::fstat(in.get(), &after) != 0)
         return failure(errno, true);
-    if (!sameVersion(before, after) ||
-        (!cloned && !sparse && before.st_size != 0 && mover.moved() != before.st_size))
+    if (!sameVersion(before, after))
         return failure(Kind::SourceChanged);
 
-    // Set whatever the file was made with: the process's umask may have narrowed the bits.
-    if (::fchmod(draft.fd(), mode) != 0)
+    // A named file was made owner-only, an unnamed one with the bits the umask left.
+    if ((draft.named() || (mode & ~seams.umask) != mode) && ::fchmod(draft.fd(), mode) != 0)
         return failure(errno, false);
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
     if (::futimens(draft.fd(), times) != 0)
@@ -413,10 +427,11 @@ CopyFailure copyOnce(const QByteArray& source, int targetFolder, dev_t targetDev
 } // namespace
 
 CopyFailure copyNativeFile(const QByteArray& source, int targetFolder, dev_t targetDevice,
-                           const QByteArray& name, const CopySeams& seams, LeftoverSweeper& sweeper) {
+                           const QByteArray& name, const CopySeams& seams, LeftoverSweeper& sweeper,
+                           const std::function<void()>& betweenSlices) {
     CopyFailure result;
     for (int attempt = 0; attempt < copyAttempts; ++attempt) {
-        result = copyOnce(source, targetFolder, targetDevice, name, seams, sweeper);
+        result = copyOnce(source, targetFolder, targetDevice, name, seams, sweeper, betweenSlices);
         if (result.kind != Kind::SourceChanged)
             return result;
     }

@@ -22,6 +22,8 @@ struct CopySeams {
     qint64 sliceBytes = qint64(8) << 20;
     // Runs after every slice of content, with the number of bytes moved so far.
     std::function<void(qint64)> afterSlice;
+    // The process's umask, as last read: a copy made with bits it leaves whole needs no change of mode.
+    mode_t umask = 0777;
 };
 
 // Why a copy failed.
@@ -45,8 +47,10 @@ struct CopyFailure {
 // a failure leaves no partial file and keeps an existing target intact. A read-only target is refused;
 // a link in the target's place is replaced, never written through.
 // targetDevice is the target folder's device (a clone is not tried again between devices that refused);
-// where a temporary name is needed, the sweeper first clears the folder of leftovers.
+// where a temporary name is needed, the sweeper first clears the folder of leftovers; betweenSlices runs
+// between two slices of content.
 CopyFailure copyNativeFile(const QByteArray& source, int targetFolder, dev_t targetDevice,
-                           const QByteArray& name, const CopySeams& seams, LeftoverSweeper& sweeper);
+                           const QByteArray& name, const CopySeams& seams, LeftoverSweeper& sweeper,
+                           const std::function<void()>& betweenSlices);
 
 } // namespace host

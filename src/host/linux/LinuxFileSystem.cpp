@@ -77,6 +77,7 @@ struct LinuxFileSystem::Impl {
         ino_t inode = 0;
         QString text;
         QByteArray native;
+        bool isRoot = false;
     };
     std::optional<PathParts> writeRoot;
     Fd writeRootFd;
@@ -173,6 +174,8 @@ struct LinuxFileSystem::Impl {
         // a walk from the root for every file. A folder moved away or replaced meanwhile is walked
         // to again, and a link found on the way is refused.
         if (writeRoot && lastWriteFolder.fd.get() >= 0 && lastWriteFolder.text == folder) {
+            if (lastWriteFolder.isRoot)
+                return lastWriteFolder; // held open: the root is taken as the user chose it
             struct stat now {};
             if (::lstat(lastWriteFolder.native.constData(), &now) == 0 && S_ISDIR(now.st_mode) &&
                 now.st_dev == lastWriteFolder.device && now.st_ino == lastWriteFolder.inode)
@@ -210,7 +213,9 @@ struct LinuxFileSystem::Impl {
         struct stat st {};
         if (::fstat(fd.get(), &st) != 0)
             throw HostError(errorNumberForErrno(errno), folder);
-        lastWriteFolder = {std::move(fd), st.st_dev, st.st_ino, folder, parts.native()};
+        const bool isRoot =
+            writeRoot && parts.names.size() == writeRoot->names.size() && parts.startsWith(*writeRoot);
+        lastWriteFolder = {std::move(fd), st.st_dev, st.st_ino, folder, parts.native(), isRoot};
         return lastWriteFolder;
     }
 
@@ -295,7 +300,8 @@ qint64 LinuxFileSystem::fileTime(const QString& file) {
     return st.st_mtim.tv_sec;
 }
 
-void LinuxFileSystem::copyFile(const QString& source, const QString& target) {
+void LinuxFileSystem::copyFile(const QString& source, const QString& target,
+                               const std::function<void()>& betweenSlices) {
     const qsizetype cut = target.lastIndexOf(kBackslash);
     const QString name = target.mid(cut + 1);
     if (cut < 2 || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
@@ -303,7 +309,7 @@ void LinuxFileSystem::copyFile(const QString& source, const QString& target) {
     const QByteArray from = impl_->parse(source).native();
     const Impl::OpenFolder& folder = impl_->writeFolder(target.left(cut == 2 ? 3 : cut));
     const CopyFailure failure = copyNativeFile(from, folder.fd.get(), folder.device, names::toNative(name),
-                                               impl_->seams, impl_->sweeper);
+                                               impl_->seams, impl_->sweeper, betweenSlices);
     switch (failure.kind) {
     case CopyFailure::Kind::None:
         return;
@@ -337,7 +343,20 @@ void LinuxFileSystem::createFolder(const QString& folder, const QString& modelFo
         throw HostError(errorNumberForErrno(errno), folder);
 }
 
+namespace {
+
+// The umask as it stands: reading it means setting it, back at once.
+mode_t readUmask() {
+
+    const mode_t current = ::umask(0);
+    ::umask(current);
+    return current;
+}
+
+} // namespace
+
 void LinuxFileSystem::confineWritesTo(const QString& root) {
+    impl_->seams.umask = readUmask();
     impl_->writeRootFd.reset();
     impl_->lastWriteFolder.fd.reset();
     impl_->lastWriteFolder.text.clear();

@@ -38,7 +38,9 @@ public:
     QList<FileEntry> fileEntries(const QString& folder, ReadOnlyDetail detail) override;
     qint64 fileLength(const QString& file) override;
     qint64 fileTime(const QString& file) override;
-    void copyFile(const QString& source, const QString& target) override;
+    using FileSystem::copyFile;
+    void copyFile(const QString& source, const QString& target,
+                  const std::function<void()>& betweenSlices) override;
     void createFolder(const QString& folder, const QString& modelFolder) override;
     void confineWritesTo(const QString& root) override;
     QString probe(const QString& path, ProbeMask mask) override;

@@ -29,9 +29,10 @@ QList<FileEntry> ScriptedFileSystem::fileEntries(const QString& folder, ReadOnly
     return real_.fileEntries(folder, detail);
 }
 
-void ScriptedFileSystem::copyFile(const QString& source, const QString& target) {
+void ScriptedFileSystem::copyFile(const QString& source, const QString& target,
+                                  const std::function<void()>& betweenSlices) {
     failIfListed(failingCopyTargets, target);
-    real_.copyFile(source, target);
+    real_.copyFile(source, target, betweenSlices);
     ++copies;
     if (afterCopy)
         afterCopy(source, target);

@@ -42,7 +42,9 @@ public:
     QList<FileEntry> fileEntries(const QString& folder, ReadOnlyDetail detail) override;
     qint64 fileLength(const QString& file) override { return real_.fileLength(file); }
     qint64 fileTime(const QString& file) override { return real_.fileTime(file); }
-    void copyFile(const QString& source, const QString& target) override;
+    using FileSystem::copyFile;
+    void copyFile(const QString& source, const QString& target,
+                  const std::function<void()>& betweenSlices) override;
     void createFolder(const QString& folder, const QString& modelFolder) override;
     void confineWritesTo(const QString& root) override { real_.confineWritesTo(root); }
     QString probe(const QString& path, ProbeMask mask) override { return real_.probe(path, mask); }
