@@ -5,8 +5,10 @@
 //                | generate-file PATH BYTES
 //   dravelin_bench paste COPY PASTE SOURCE TARGET [scan-only]   (COPY 1..3, PASTE 1..2, native folders)
 //
-// paste prints "scan <s> copy <s> total <s> files <n> folders <n>" and fails when the run did not
-// succeed; with scan-only it presses End instead of Start, once the folders are listed.
+// paste prints "scan <s> copy <s> total <s> files <n> folders <n> gap <ms>" and fails when the run did
+// not succeed; with scan-only it presses End instead of Start, once the folders are listed. The gap is
+// the longest time between two turns of the event loop while the files are copied, from Start until
+// the run is over: how long the window could not answer. (The folder scan before it pumps no events.)
 #include "host/linux/LinuxFileSystem.h"
 #include "host/qt/Controls.h"
 #include "host/qt/DirListBox.h"
@@ -14,6 +16,7 @@
 #include "main/frmDravelin.h"
 #include "tree_generator.h"
 
+#include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -87,15 +90,24 @@ int paste(int copyCommand, int pasteCommand, const QString& source, const QStrin
         }
     });
     person.start(20);
+    // Every turn of the event loop wakes the dispatcher; the longest time between two is the longest
+    // the window stood still.
+    qint64 lastTurn = -1, longestGap = 0;
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        if (lastTurn >= 0 && started >= 0 && finished < 0)
+            longestGap = qMax(longestGap, now - lastTurn);
+        lastTurn = now;
+    });
     clock.start();
     window.mnuPlakIndexItem[static_cast<std::size_t>(pasteCommand)]->trigger(); // returns after End
     person.stop();
 
     const QString status = window.txtPlakStatus->toPlainText();
     const auto seconds = [](qint64 ns) { return static_cast<double>(ns) / 1e9; };
-    std::printf("scan %.4f copy %.4f total %.4f files %d folders %d\n", seconds(ready),
+    std::printf("scan %.4f copy %.4f total %.4f files %d folders %d gap %.1f\n", seconds(ready),
                 seconds(finished - started), seconds(ready + finished - started), window.FilesCopied,
-                window.lstFindAllMaps->count());
+                window.lstFindAllMaps->count(), static_cast<double>(longestGap) / 1e6);
     const QString expected = scanOnly
                                  ? QStringLiteral("Druk op start om te beginnen of op End om te annuleren!")
                                  : QStringLiteral("De kopieopdracht is uitgevoerd!");

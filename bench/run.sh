@@ -1,23 +1,37 @@
 #!/usr/bin/env bash
-# Times Dravelin's paste against cp -a, rsync -a and find on generated trees, in one run, warm cache.
-# Usage: bash bench/run.sh [work folder on the disk to measure, default /var/tmp/dravelin-bench]
+# Times Dravelin's paste against cp -a, rsync -a and find on generated trees, in one run, warm cache,
+# and checks every ratio against its target. Exits non-zero when a target is missed.
+# Usage: bash bench/run.sh [CASE ...]     (no case: all of them; see the list below)
+# Environment: WORK (folder on the disk to measure, default /var/tmp/dravelin-bench), RUNS (best of,
+# default 3), PLOT (where the plot goes, default docs/performance-per-file.png).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-work=${1:-/var/tmp/dravelin-bench}
+work=${WORK:-/var/tmp/dravelin-bench}
 runs=${RUNS:-3}
+plot=${PLOT:-docs/performance-per-file.png}
+all_cases=(tree10k tree10k-again tree100k tree100k-again flat1k flat10k flat100k flat-scaling folders10k
+           scan11k scan20k scan111k big1g sparse10g)
+cases=("$@")
+[ ${#cases[@]} -eq 0 ] && cases=("${all_cases[@]}")
 
-command -v rsync >/dev/null || { apt-get update -qq && apt-get install -y -qq rsync; }
+need=()
+command -v rsync >/dev/null || need+=(rsync)
+command -v gnuplot >/dev/null || need+=(gnuplot-nox)
+[ -x /usr/bin/time ] || need+=(time)
+if [ ${#need[@]} -gt 0 ]; then
+    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
+fi
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/bench --target dravelin_bench >/dev/null
 bench=$PWD/build/bench/bench/dravelin_bench
+export QT_QPA_PLATFORM=offscreen
 
-rm -rf "$work" && mkdir -p "$work"
-echo "generating trees in $work"
-"$bench" generate-tree "$work/tree" 100 100 4096
-"$bench" generate-folders "$work/deep" 10 4
-mkdir -p "$work/wide" && (cd "$work/wide" && seq -f 'd%05g' 1 20000 | xargs mkdir)
-mkdir -p "$work/big" && "$bench" generate-file "$work/big/one.bin" $((1024 * 1024 * 1024))
-sync
+mkdir -p "$work"
+out=$work/out
+fresh="rm -rf $out && mkdir -p $out && sync"
+
+# Trees are made once and kept between cases of one run.
+make_once() { [ -e "$work/$1" ] || { echo "generating $1" >&2; eval "$2"; sync; }; }
 
 # best of $runs wall-clock seconds of a shell command; $2 prepares each run, untimed
 best() {
@@ -26,52 +40,143 @@ best() {
         eval "$prepare"
         local start end
         start=$(date +%s.%N); eval "$cmd" >/dev/null; end=$(date +%s.%N)
-        best_time=$(echo "$start $end $best_time" | awk '{t=$2-$1; if ($3=="" || t<$3) t=t; else t=$3; printf "%.4f", t}')
+        best_time=$(echo "$start $end $best_time" | awk '{t=$2-$1; if ($3!="" && $3<t) t=$3; printf "%.4f", t}')
     done
     echo "$best_time"
 }
-# best of $runs of one field ("total" or "scan") printed by the bench program
+# best of $runs of one field ("total", "scan") of the bench program; the longest gap of all runs goes
+# to $gap_file
+gap_file=$work/gaps
 best_ours() {
     local field=$1 args=$2 prepare=${3:-true} best_time=
     for _ in $(seq "$runs"); do
         eval "$prepare"
-        local t
-        t=$(eval "$bench paste $args" | awk -v f="$field" '{for (i=1;i<NF;i++) if ($i==f) print $(i+1)}')
-        best_time=$(echo "$t $best_time" | awk '{if ($2=="" || $1<$2) printf "%.4f", $1; else printf "%.4f", $2}')
+        local line t
+        line=$(eval "$bench paste $args" 2>/dev/null)
+        t=$(echo "$line" | awk -v f="$field" '{for (i=1;i<NF;i++) if ($i==f) print $(i+1)}')
+        echo "$line" | awk '{for (i=1;i<NF;i++) if ($i=="gap") print $(i+1)}' >>"$gap_file"
+        best_time=$(echo "$t $best_time" | awk '{t=$1; if ($2!="" && $2<t) t=$2; printf "%.4f", t}')
     done
     echo "$best_time"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a/b}'; }
+within() { awk -v r="$1" -v t="$2" 'BEGIN {exit !(r <= t)}'; }
 
-fresh="rm -rf $work/out && mkdir -p $work/out"
 results=()
-report() { results+=("$(printf '| %s | %s s | %s s | %s × | %s |' "$1" "$2" "$3" "$(ratio "$2" "$3")" "$4")"); }
+missed=0
+# report CASE WHAT OURS REFERENCE TARGET_RATIO
+report() {
+    local r verdict=met
+    r=$(ratio "$3" "$4")
+    within "$r" "$5" || { verdict=MISSED; missed=1; }
+    results+=("$(printf '| %s | %s | %s s | %s s | %s × | ≤ %s × | %s |' "$1" "$2" "$3" "$4" "$r" "$5" "$verdict")")
+}
+note() { results+=("$(printf '| %s | %s | %s | %s | %s | %s | %s |' "$@")"); }
 
-# 1. Tree copy, replacing: 10,000 files of 4 KiB in 100 folders.
-cp_time=$(best "cp -a $work/tree $work/out/tree" "$fresh")
-ours=$(best_ours total "2 1 $work/tree $work/out/tree" "$fresh && mkdir $work/out/tree")
-report "10,000 × 4 KiB, tree copy replacing, against cp -a" "$ours" "$cp_time" "≤ 1.3 ×"
+plot_data=$work/per-file.dat
+: >"$gap_file"
 
-# 2. The same tree pasted again only where needed, unchanged.
-rsync_time=$(best "rsync -a $work/tree/ $work/out/tree/")
-ours=$(best_ours total "2 2 $work/tree $work/out/tree")
-report "10,000 files again, only where needed, against a no-op rsync -a" "$ours" "$rsync_time" "≤ 2 ×"
+run_case() {
+    case $1 in
+    tree10k | tree10k-again)
+        make_once tree10k "$bench generate-tree $work/tree10k 100 100 4096"
+        if [ "$1" = tree10k ]; then
+            cp_time=$(best "cp -a $work/tree10k $out/tree" "$fresh")
+            ours=$(best_ours total "2 1 $work/tree10k $out/tree" "$fresh && mkdir $out/tree")
+            report "$1" "10,000 × 4 KiB in 100 folders, tree copy replacing, against cp -a" "$ours" "$cp_time" 1.0
+        else
+            eval "$fresh" && cp -a "$work/tree10k" "$out/tree"
+            rsync_time=$(best "rsync -a $work/tree10k/ $out/tree/")
+            ours=$(best_ours total "2 2 $work/tree10k $out/tree")
+            report "$1" "the same again, only where needed, against a no-op rsync -a" "$ours" "$rsync_time" 1.0
+        fi ;;
+    tree100k | tree100k-again)
+        make_once tree100k "$bench generate-tree $work/tree100k 1000 100 100"
+        if [ "$1" = tree100k ]; then
+            cp_time=$(best "cp -a $work/tree100k $out/tree" "$fresh")
+            ours=$(best_ours total "2 1 $work/tree100k $out/tree" "$fresh && mkdir $out/tree")
+            report "$1" "100,000 small files in 1,000 folders, tree copy replacing, against cp -a" "$ours" "$cp_time" 1.0
+        else
+            eval "$fresh" && cp -a "$work/tree100k" "$out/tree"
+            rsync_time=$(best "rsync -a $work/tree100k/ $out/tree/")
+            ours=$(best_ours total "2 2 $work/tree100k $out/tree")
+            report "$1" "the same again, only where needed, against a no-op rsync -a" "$ours" "$rsync_time" 1.0
+        fi ;;
+    flat1k | flat10k | flat100k)
+        local n=$((${1//[!0-9]/} * 1000))
+        make_once "$1" "$bench generate-tree $work/$1 1 $n 100"
+        cp_time=$(best "cp -a $work/$1/map000 $out/flat" "$fresh")
+        rsync_time=$(best "rsync -a $work/$1/map000/ $out/flat/" "$fresh")
+        ours=$(best_ours total "1 2 $work/$1/map000 $out/flat" "$fresh && mkdir $out/flat")
+        report "$1" "a folder of $n files, only where needed, into an empty folder, against cp -a" "$ours" "$cp_time" 1.0
+        echo "$n $ours $cp_time $rsync_time" >>"$plot_data" ;;
+    flat-scaling)
+        for c in flat1k flat100k; do grep -q "^$((${c//[!0-9]/} * 1000)) " "$plot_data" 2>/dev/null || run_case "$c"; done
+        small=$(awk '$1==1000 {print $2/1000}' "$plot_data" | tail -1)
+        large=$(awk '$1==100000 {print $2/100000}' "$plot_data" | tail -1)
+        report "$1" "time per file at 100,000 files against at 1,000" "$(printf '%.8f' "$large")" "$(printf '%.8f' "$small")" 1.2 ;;
+    folders10k)
+        make_once folders10k "mkdir -p $work/folders10k && (cd $work/folders10k && seq -f 'd%05g' 1 10000 | xargs mkdir)"
+        cp_time=$(best "cp -a $work/folders10k $out/tree" "$fresh")
+        ours=$(best_ours total "2 2 $work/folders10k $out/tree" "$fresh && mkdir $out/tree")
+        report "$1" "a tree copy that creates 10,000 folders, only where needed, against cp -a" "$ours" "$cp_time" 1.0 ;;
+    scan11k | scan20k | scan111k)
+        case $1 in
+        scan11k) make_once deep4 "$bench generate-folders $work/deep4 10 4"; src=$work/deep4 ;;
+        scan20k) make_once wide "mkdir -p $work/wide && (cd $work/wide && seq -f 'd%05g' 1 20000 | xargs mkdir)"; src=$work/wide ;;
+        scan111k) make_once deep5 "$bench generate-folders $work/deep5 10 5"; src=$work/deep5 ;;
+        esac
+        find_time=$(best "find $src -type d")
+        ours=$(best_ours scan "2 1 $src $out scan-only" "$fresh")
+        report "$1" "scan of $(find "$src" -type d | wc -l) folders against find -type d" "$ours" "$find_time" 1.0
+        if [ "$1" = scan111k ]; then
+            eval "$fresh"
+            peak=$( { /usr/bin/time -f '%M' "$bench" paste 2 1 "$src" "$out" scan-only >/dev/null 2>/dev/null; } 2>&1 | tail -1)
+            report "$1-memory" "peak memory of that scan, MB, against 64 MB" "$(awk -v k="$peak" 'BEGIN {printf "%.1f", k/1024}')" 64 1.0
+        fi ;;
+    big1g)
+        make_once big "mkdir -p $work/big && $bench generate-file $work/big/one.bin $((1024 * 1024 * 1024))"
+        cp_time=$(best "cp $work/big/one.bin $out/one.bin" "$fresh")
+        ours=$(best_ours total "1 1 $work/big $out" "$fresh")
+        report "$1" "one file of 1 GiB against cp (time; speed is the inverse)" "$ours" "$cp_time" 1.0 ;;
+    sparse10g)
+        make_once sparse "mkdir -p $work/sparse && truncate -s 10G $work/sparse/disk.img && printf 'data' | dd of=$work/sparse/disk.img bs=1 seek=5000000000 conv=notrunc status=none"
+        ours=$(best_ours total "1 1 $work/sparse $out" "$fresh")
+        report "$1" "a sparse file of 10 GiB with 4 bytes of data, against 1 s" "$ours" 1 1.0 ;;
+    *) echo "unknown case $1; cases: ${all_cases[*]}" >&2; exit 2 ;;
+    esac
+}
 
-# 3. One file of 1 GiB.
-cp_time=$(best "cp $work/big/one.bin $work/out/one.bin" "rm -f $work/out/one.bin")
-ours=$(best_ours total "1 1 $work/big $work/out" "$fresh")
-report "one file of 1 GiB against cp (time; speed is the inverse)" "$ours" "$cp_time" "≤ 1.11 × (≥ 0.9 × speed)"
+: >"$plot_data"
+for c in "${cases[@]}"; do
+    echo "case $c" >&2
+    run_case "$c"
+done
+rm -rf "$out"
 
-# 4. Scans.
-find_time=$(best "find $work/deep -type d")
-ours=$(best_ours scan "2 1 $work/deep $work/out scan-only" "$fresh")
-report "scan of 11,110 folders (10 wide, 4 deep) against find -type d" "$ours" "$find_time" "≤ 3 ×"
-find_time=$(best "find $work/wide -type d")
-ours=$(best_ours scan "2 1 $work/wide $work/out scan-only" "$fresh")
-report "scan of one folder with 20,000 subfolders against find -type d" "$ours" "$find_time" "≤ 3 ×"
+gap=$(sort -g "$gap_file" | tail -1)
+[ -n "$gap" ] && report "gap" "longest time the window stood still while files were copied, ms, against 100 ms" "$gap" 100 1.0
 
 echo
-echo "| case | Dravelin | reference | ratio | target |"
-echo "|---|---|---|---|---|"
+echo "| case | work | Dravelin | reference | ratio | target | |"
+echo "|---|---|---|---|---|---|---|"
 printf '%s\n' "${results[@]}"
-rm -rf "$work"
+
+if [ "$(wc -l <"$plot_data")" -ge 2 ]; then
+    sort -n "$plot_data" | awk '{printf "%d %.3f %.3f %.3f\n", $1, $2/$1*1e6, $3/$1*1e6, $4/$1*1e6}' >"$plot_data.us"
+    gnuplot <<EOF
+set terminal pngcairo size 800,500
+set output "$plot"
+set title "Time per file, a folder of small files copied into an empty folder"
+set xlabel "files in the folder"
+set ylabel "microseconds per file"
+set logscale x
+set yrange [0:*]
+set key top left
+plot "$plot_data.us" using 1:2 with linespoints title "Dravelin, only where needed", \
+     "" using 1:3 with linespoints title "cp -a", \
+     "" using 1:4 with linespoints title "rsync -a"
+EOF
+    echo "plot: $plot"
+fi
+exit $missed

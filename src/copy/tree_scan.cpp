@@ -42,6 +42,7 @@ void fillSortedList(host::ListBox& list, QStringList folders) {
     list.setSortingEnabled(false);
     list.clear();
     list.addItems(folders);
+    folders = QStringList(); // the items share the texts; the list of them is no longer needed
     list.setSortingEnabled(sorted);
 }
 

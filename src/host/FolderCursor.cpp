@@ -30,7 +30,10 @@ FolderCursor::FolderCursor(FileSystem& fileSystem, Reading reading)
     , reading_(reading) {}
 
 void FolderCursor::setPath(const QString& folder) {
-    moveTo(fileSystem_.folderText(folder, FolderMatch::ExactOrSingleCaseTwin), true);
+    // A subfolder or a folder on the way up is already in the form the listings give: reading it
+    // tells whether it can still be reached.
+    const bool known = indexOf(folder) >= 0 || ancestors_.contains(folder);
+    moveTo(known ? folder : fileSystem_.folderText(folder, FolderMatch::ExactOrSingleCaseTwin), true);
 }
 
 void FolderCursor::refresh() {

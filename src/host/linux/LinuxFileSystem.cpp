@@ -265,7 +265,7 @@ QString LinuxFileSystem::folderText(const QString& folder, FolderMatch match) {
 // Read afresh every time: a kept listing could not be proved current on file systems whose times
 // move in whole seconds, where a change in the same second leaves the folder's times as they were.
 QStringList LinuxFileSystem::subfolderNames(const QString& folder) {
-    const PathParts parts = impl_->folderParts(folder);
+    const PathParts parts = impl_->parse(folder);
     NativeFolder listing(parts.native());
     if (!listing.ok())
         throw HostError(folderErrorFor(listing.error()), folder);
@@ -276,7 +276,7 @@ QStringList LinuxFileSystem::subfolderNames(const QString& folder) {
 }
 
 QList<FileEntry> LinuxFileSystem::fileEntries(const QString& folder, ReadOnlyDetail detail) {
-    const PathParts parts = impl_->folderParts(folder);
+    const PathParts parts = impl_->parse(folder);
     NativeFolder listing(parts.native());
     if (!listing.ok())
         throw HostError(folderErrorFor(listing.error()), folder);

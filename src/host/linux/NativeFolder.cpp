@@ -10,6 +10,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace host {
@@ -35,6 +36,15 @@ template <typename T> void sortByName(std::vector<T>& items, QByteArray T::*name
     items = std::move(sorted);
 }
 
+// What getdents64 hands back for each entry.
+struct LinuxDirent {
+    ino64_t inode;
+    off64_t next;
+    unsigned short length;
+    unsigned char type;
+    char name[1];
+};
+
 struct NameHolder {
     QByteArray name;
 };
@@ -48,24 +58,28 @@ NativeFolder::NativeFolder(const QByteArray& path)
         error_ = errno;
         return;
     }
-    const int listed = ::dup(fd_);
-    DIR* dir = listed < 0 ? nullptr : ::fdopendir(listed);
-    if (dir == nullptr) {
-        error_ = errno;
-        if (listed >= 0)
-            ::close(listed);
-        return;
+    // Read in large batches straight from the kernel, with each entry's type, as find does: no
+    // second descriptor and no look at an entry whose type the folder already tells.
+    alignas(8) static char batch[64 * 1024];
+    for (;;) {
+        const long got = ::syscall(SYS_getdents64, fd_, batch, sizeof batch);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            error_ = errno;
+            return;
+        }
+        if (got == 0)
+            return;
+        for (long at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const LinuxDirent*>(batch + at);
+            at += entry->length;
+            const char* name = entry->name;
+            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+                continue;
+            entries_.push_back({QByteArray(name), entry->type});
+        }
     }
-    errno = 0;
-    while (const dirent* entry = ::readdir(dir)) {
-        const char* name = entry->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-            continue;
-        entries_.push_back({QByteArray(name), entry->d_type});
-    }
-    if (errno != 0)
-        error_ = errno;
-    ::closedir(dir);
 }
 
 NativeFolder::~NativeFolder() {
