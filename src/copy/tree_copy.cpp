@@ -4,6 +4,9 @@
 
 #include <QProgressBar>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 constexpr double folderWaitSeconds = 5;
@@ -31,15 +34,18 @@ bool folderShows(host::FileSystem& fileSystem, const QString& folder) {
 
 // A new folder may take a moment to show on some drives: look for it for up to five seconds. No
 // event is pumped meanwhile, so nothing else can act on the half-made target.
-void waitUntilFolderShows(host::FileSystem& fileSystem, const QString& folder) {
+// Gives whether it showed.
+bool waitUntilFolderShows(host::FileSystem& fileSystem, const QString& folder) {
     double start = fileSystem.clock();
     for (;;) {
         if (folderShows(fileSystem, folder))
-            return;
+            return true;
         if (start > fileSystem.clock()) // midnight has passed since the wait began
             start -= secondsPerDay;
         if (fileSystem.clock() > start + folderWaitSeconds)
-            return;
+            return false;
+        // Looked for again in short steps, without keeping a core busy meanwhile.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
 }
 
@@ -51,9 +57,8 @@ void makeSureFolderExists(host::FileSystem& fileSystem, const QString& folder, c
     if (folder.size() <= 2 || folder.endsWith(QStringLiteral(":\\")))
         return;
     fileSystem.createFolder(folder, sourceFolder);
-    waitUntilFolderShows(fileSystem, folder);
     // Copying on into a folder that is not there would only fail file by file.
-    if (!folderShows(fileSystem, folder))
+    if (!waitUntilFolderShows(fileSystem, folder) && !folderShows(fileSystem, folder))
         throw host::HostError(host::errors::PathNotFound, folder);
 }
 

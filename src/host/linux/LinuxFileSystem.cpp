@@ -336,7 +336,9 @@ void LinuxFileSystem::createFolder(const QString& folder, const QString& modelFo
     const QByteArray name = names::toNative(parts.names.last());
     if (::mkdirat(parent.fd.get(), name.constData(), mode) != 0)
         throw HostError(errorNumberForErrno(errno), folder);
-    // The process's umask would narrow the bits; the copy takes them as they are.
+    // Where the process's umask narrowed the bits, they are set as they are.
+    if ((mode & ~impl_->seams.umask) == mode)
+        return;
     const Fd made(
         ::openat(parent.fd.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (made.get() < 0 || ::fchmod(made.get(), mode) != 0)
