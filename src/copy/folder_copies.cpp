@@ -10,9 +10,9 @@ namespace {
 // Only where needed: the target lacks a plain file of that name, or its time differs from the
 // source's. Newer and older targets are both replaced; sizes do not count.
 bool copyIsNeeded(host::FileSystem& fileSystem, const QString& sourceFile, const QString& targetFile) {
-    if (fileSystem.probe(targetFile, host::ProbeMask::PlainFiles).isEmpty())
-        return true;
-    return fileSystem.fileTime(sourceFile) != fileSystem.fileTime(targetFile);
+    // One look at the target gives both whether it is there and its time.
+    const std::optional<qint64> targetTime = fileSystem.plainFileTime(targetFile);
+    return !targetTime || fileSystem.fileTime(sourceFile) != *targetTime;
 }
 
 void showProgress(QProgressBar& bar, int done, int total) {

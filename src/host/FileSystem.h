@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace host {
 
@@ -76,6 +77,9 @@ public:
     virtual void confineWritesTo(const QString& root) = 0;
     // The name of what was found at path, or an empty text.
     virtual QString probe(const QString& path, ProbeMask mask) = 0;
+    // The probe with mask 0 and the file time of what it finds, in one look: the time of the plain file
+    // that is not hidden at path, or nothing.
+    virtual std::optional<qint64> plainFileTime(const QString& path) = 0;
     // Seconds since local midnight, with fractions.
     virtual double clock() = 0;
     virtual DriveSpace driveSpace(const QString& path) = 0;

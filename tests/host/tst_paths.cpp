@@ -208,6 +208,12 @@ private slots:
         createFolder(drives.native("c:\\dir"));
         createFolder(drives.native("c:\\.git"));
         QCOMPARE(drives.real.probe(path, static_cast<host::ProbeMask>(mask)), expected);
+        // The one-look form of "only where needed" finds exactly what the probe for plain files finds.
+        const bool plainFileThere = !drives.real.probe(path, host::ProbeMask::PlainFiles).isEmpty();
+        const std::optional<qint64> time = drives.real.plainFileTime(path);
+        QCOMPARE(time.has_value(), plainFileThere);
+        if (time)
+            QCOMPARE(*time, drives.real.fileTime(path));
     }
 
     void sameOrInside_data() {

@@ -219,6 +219,8 @@ struct LinuxFileSystem::Impl {
         return lastWriteFolder;
     }
 
+    bool look(const QString& path, PathParts& parts, struct stat& st) const;
+
     // The permission bits a new folder takes: the model's, and always the owner's own, so that the
     // copy can be filled (a private folder stays private).
     mode_t folderMode(const QString& modelFolder) const {
@@ -371,21 +373,36 @@ void LinuxFileSystem::confineWritesTo(const QString& root) {
     }
 }
 
-QString LinuxFileSystem::probe(const QString& path, ProbeMask mask) {
-    PathParts parts;
+// What is at path, or false where nothing is.
+bool LinuxFileSystem::Impl::look(const QString& path, PathParts& parts, struct stat& st) const {
     try {
-        parts = impl_->parse(path);
+        parts = parse(path);
     } catch (const HostError& error) {
         if (error.number() == errors::PathNotFound)
-            return QString();
+            return false;
         throw;
     }
+    if (::stat(parts.native().constData(), &st) == 0)
+        return true;
+    if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP || errno == ENAMETOOLONG)
+        return false;
+    throw HostError(errorNumberForErrno(errno), path);
+}
+
+std::optional<qint64> LinuxFileSystem::plainFileTime(const QString& path) {
+    PathParts parts;
     struct stat st {};
-    if (::stat(parts.native().constData(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP || errno == ENAMETOOLONG)
-            return QString();
-        throw HostError(errorNumberForErrno(errno), path);
-    }
+    if (!impl_->look(path, parts, st) || !S_ISREG(st.st_mode) || parts.names.isEmpty() ||
+        parts.names.last().startsWith(QLatin1Char('.')))
+        return std::nullopt;
+    return st.st_mtim.tv_sec;
+}
+
+QString LinuxFileSystem::probe(const QString& path, ProbeMask mask) {
+    PathParts parts;
+    struct stat st {};
+    if (!impl_->look(path, parts, st))
+        return QString();
     const QString name = parts.names.isEmpty() ? QString() : parts.names.last();
     if (S_ISREG(st.st_mode) && !name.startsWith(QLatin1Char('.')))
         return name;
