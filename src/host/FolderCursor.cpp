@@ -2,10 +2,23 @@
 
 namespace host {
 
+namespace {
+
+// Up to this many subfolders are searched one by one; more get an index.
+constexpr qsizetype searchedWithoutIndex = 32;
+
+} // namespace
+
 QString joinPath(const QString& folder, const QString& name) {
-    if (folder.endsWith(QLatin1Char('\\')))
-        return folder + name;
-    return folder + QLatin1Char('\\') + name;
+    // Made to its exact size: a scan keeps one such text for every folder of the tree.
+    const bool separated = folder.endsWith(QLatin1Char('\\'));
+    QString path;
+    path.reserve(folder.size() + (separated ? 0 : 1) + name.size());
+    path += folder;
+    if (!separated)
+        path += QLatin1Char('\\');
+    path += name;
+    return path;
 }
 
 namespace {
@@ -46,11 +59,14 @@ std::shared_ptr<const FolderCursor::Listing> FolderCursor::read(const QString& f
     const QStringList names = fileSystem_.subfolderNames(folder);
     auto listing = std::make_shared<Listing>();
     listing->subfolders.reserve(names.size());
-    listing->index.reserve(names.size());
-    for (const QString& name : names) {
-        QString full = joinPath(folder, name);
-        listing->index.insert(full, static_cast<int>(listing->subfolders.size()));
-        listing->subfolders.append(std::move(full));
+    for (const QString& name : names)
+        listing->subfolders.append(joinPath(folder, name));
+    // A few subfolders are searched in a moment; many get an index, so that finding one stays as
+    // quick in a folder of 20,000 as in one of 20.
+    if (listing->subfolders.size() > searchedWithoutIndex) {
+        listing->index.reserve(listing->subfolders.size());
+        for (qsizetype i = 0; i < listing->subfolders.size(); ++i)
+            listing->index.insert(listing->subfolders.at(i), static_cast<int>(i));
     }
     return listing;
 }
@@ -87,7 +103,11 @@ QString FolderCursor::list(int index) const {
 }
 
 int FolderCursor::indexOf(const QString& subfolder) const {
-    return current_ ? current_->index.value(subfolder, -1) : -1;
+    if (!current_)
+        return -1;
+    if (current_->subfolders.size() > searchedWithoutIndex)
+        return current_->index.value(subfolder, -1);
+    return static_cast<int>(current_->subfolders.indexOf(subfolder));
 }
 
 } // namespace host
