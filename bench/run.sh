@@ -54,7 +54,7 @@ best_ours() {
         local line t
         line=$(eval "$bench paste $args" 2>/dev/null)
         t=$(echo "$line" | awk -v f="$field" '{for (i=1;i<NF;i++) if ($i==f) print $(i+1)}')
-        echo "$line" | awk '{for (i=1;i<NF;i++) if ($i=="gap") print $(i+1)}' >>"$gap_file"
+        echo "$line" | awk -v c="$current_case" '{for (i=1;i<NF;i++) if ($i=="gap") print $(i+1), c}' >>"$gap_file"
         best_time=$(echo "$t $best_time" | awk '{t=$1; if ($2!="" && $2<t) t=$2; printf "%.4f", t}')
     done
     echo "$best_time"
@@ -64,14 +64,13 @@ within() { awk -v r="$1" -v t="$2" 'BEGIN {exit !(r <= t)}'; }
 
 results=()
 missed=0
-# report CASE WHAT OURS REFERENCE TARGET_RATIO
+# report CASE WHAT OURS REFERENCE TARGET_RATIO [UNIT]
 report() {
-    local r verdict=met
+    local r verdict=met unit=${6:-s}
     r=$(ratio "$3" "$4")
     within "$r" "$5" || { verdict=MISSED; missed=1; }
-    results+=("$(printf '| %s | %s | %s s | %s s | %s × | ≤ %s × | %s |' "$1" "$2" "$3" "$4" "$r" "$5" "$verdict")")
+    results+=("$(printf '| %s | %s | %s %s | %s %s | %s × | ≤ %s × | %s |' "$1" "$2" "$3" "$unit" "$4" "$unit" "$r" "$5" "$verdict")")
 }
-note() { results+=("$(printf '| %s | %s | %s | %s | %s | %s | %s |' "$@")"); }
 
 plot_data=$work/per-file.dat
 : >"$gap_file"
@@ -114,7 +113,8 @@ run_case() {
         for c in flat1k flat100k; do grep -q "^$((${c//[!0-9]/} * 1000)) " "$plot_data" 2>/dev/null || run_case "$c"; done
         small=$(awk '$1==1000 {print $2/1000}' "$plot_data" | tail -1)
         large=$(awk '$1==100000 {print $2/100000}' "$plot_data" | tail -1)
-        report "$1" "time per file at 100,000 files against at 1,000" "$(printf '%.8f' "$large")" "$(printf '%.8f' "$small")" 1.2 ;;
+        report "$1" "time per file at 100,000 files against at 1,000" "$(awk -v t="$large" 'BEGIN {printf "%.1f", t*1e6}')" \
+            "$(awk -v t="$small" 'BEGIN {printf "%.1f", t*1e6}')" 1.2 µs ;;
     folders10k)
         make_once folders10k "mkdir -p $work/folders10k && (cd $work/folders10k && seq -f 'd%05g' 1 10000 | xargs mkdir)"
         cp_time=$(best "cp -a $work/folders10k $out/tree" "$fresh")
@@ -131,8 +131,9 @@ run_case() {
         report "$1" "scan of $(find "$src" -type d | wc -l) folders against find -type d" "$ours" "$find_time" 1.0
         if [ "$1" = scan111k ]; then
             eval "$fresh"
-            peak=$( { /usr/bin/time -f '%M' "$bench" paste 2 1 "$src" "$out" scan-only >/dev/null 2>/dev/null; } 2>&1 | tail -1)
-            report "$1-memory" "peak memory of that scan, MB, against 64 MB" "$(awk -v k="$peak" 'BEGIN {printf "%.1f", k/1024}')" 64 1.0
+            /usr/bin/time -o "$work/peak" -f '%M' "$bench" paste 2 1 "$src" "$out" scan-only >/dev/null 2>&1
+            report "$1-memory" "peak memory of that scan (the whole program), against 64 MB" \
+                "$(awk '{printf "%.1f", $1/1024}' "$work/peak")" 64 1.0 MB
         fi ;;
     big1g)
         make_once big "mkdir -p $work/big && $bench generate-file $work/big/one.bin $((1024 * 1024 * 1024))"
@@ -142,20 +143,20 @@ run_case() {
     sparse10g)
         make_once sparse "mkdir -p $work/sparse && truncate -s 10G $work/sparse/disk.img && printf 'data' | dd of=$work/sparse/disk.img bs=1 seek=5000000000 conv=notrunc status=none"
         ours=$(best_ours total "1 1 $work/sparse $out" "$fresh")
-        report "$1" "a sparse file of 10 GiB with 4 bytes of data, against 1 s" "$ours" 1 1.0 ;;
+        report "$1" "a sparse file of 10 GiB with 4 bytes of data, against 1 s" "$ours" 1.0 1.0 ;;
     *) echo "unknown case $1; cases: ${all_cases[*]}" >&2; exit 2 ;;
     esac
 }
 
 : >"$plot_data"
-for c in "${cases[@]}"; do
-    echo "case $c" >&2
-    run_case "$c"
+for current_case in "${cases[@]}"; do
+    echo "case $current_case" >&2
+    run_case "$current_case"
 done
 rm -rf "$out"
 
-gap=$(sort -g "$gap_file" | tail -1)
-[ -n "$gap" ] && report "gap" "longest time the window stood still while files were copied, ms, against 100 ms" "$gap" 100 1.0
+read -r gap gap_case < <(sort -g "$gap_file" | tail -1) || true
+[ -n "${gap:-}" ] && report "gap" "longest time the window stood still while files were copied (in $gap_case), against 100 ms" "$gap" 100 1.0 ms
 
 echo
 echo "| case | work | Dravelin | reference | ratio | target | |"
