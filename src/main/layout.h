@@ -29,7 +29,7 @@ enum class Kind {
     Memo,           // QPlainTextEdit: multi-line, read-only, vertical scroll bar
     Button,         // QPushButton
     CheckBox,       // QCheckBox
-    ListBox,        // QListWidget, single selection
+    ListBox,        // host::DriveListBox: single selection, a keyboard change is a click too
     MarkingListBox, // host::ListBox: sorted, each click marks or unmarks an entry
     FolderList,     // host::DirListBox
     FileListView,   // QTreeWidget in report view; the caption holds the column headers, '|' between them
@@ -44,10 +44,10 @@ enum Flag : unsigned {
     Centred = 1u << 2,
     RightAligned = 1u << 3,
     NoBorder = 1u << 4,
-    PathLook = 1u << 5,   // light grey, large bold: the path labels and their " Pad" captions
-    Bold = 1u << 6,       // the "Sations" headings
-    BoldItalic = 1u << 7, // the fixed captions of the paste panel
-    MaxLength255 = 1u << 8,
+    PathLook = 1u << 5,     // light grey, large bold: the path labels and their " Pad" captions
+    Bold = 1u << 6,         // the "Sations" headings and the exclusion list's button
+    BoldItalic = 1u << 7,   // the fixed captions of the paste panel
+    MaxLength255 = 1u << 8, // a bound on typing; the program may show a longer text
 };
 
 struct Control {

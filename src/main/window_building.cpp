@@ -1,5 +1,8 @@
 #include "host/qt/Controls.h"
 #include "host/qt/DirListBox.h"
+#include "host/qt/DriveListBox.h"
+#include "host/qt/ShownNames.h"
+#include "host/qt/TypingLimit.h"
 #include "main/frmDravelin.h"
 #include "main/layout.h"
 
@@ -113,7 +116,7 @@ QWidget* makeControl(const layout::Control& row, QWidget* parent, host::FileSyst
     case Kind::TextBox: {
         auto* text = new QLineEdit(parent);
         if (row.flags & layout::MaxLength255)
-            text->setMaxLength(255);
+            text->setValidator(new host::TypingLimit(text, 255));
         widget = text;
         break;
     }
@@ -124,18 +127,22 @@ QWidget* makeControl(const layout::Control& row, QWidget* parent, host::FileSyst
         widget = memo;
         break;
     }
-    case Kind::Button:
-        widget = new QPushButton(QString::fromUtf8(row.caption), parent);
+    case Kind::Button: {
+        auto* button = new QPushButton(QString::fromUtf8(row.caption), parent);
+        if (row.flags & layout::Bold) {
+            QFont font = button->font();
+            font.setBold(true);
+            button->setFont(font);
+        }
+        widget = button;
         break;
+    }
     case Kind::CheckBox:
         widget = new QCheckBox(parent);
         break;
-    case Kind::ListBox: {
-        auto* list = new QListWidget(parent);
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
-        widget = list;
+    case Kind::ListBox:
+        widget = new host::DriveListBox(parent);
         break;
-    }
     case Kind::MarkingListBox: {
         auto* list = new host::ListBox(parent);
         list->setSortingEnabled(true);
@@ -167,6 +174,9 @@ QWidget* makeControl(const layout::Control& row, QWidget* parent, host::FileSyst
         break;
     }
     }
+    // Every list shows names; a name the font cannot draw shows a visible stand-in.
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget))
+        view->setItemDelegate(new host::ShownNameDelegate(view));
     widget->setObjectName(layout::objectName(row.name, row.index));
     widget->setGeometry(pixelRect(row.place));
     // Nothing in the window moves or resizes; a fixed size also spares a layout request for every
@@ -257,7 +267,7 @@ void frmDravelin::buildWindow() {
         Label2[i] = made.take<QLabel>("Label2", i);
         Label3[i] = made.take<QLabel>("Label3", i);
     }
-    lstDrivesUp = made.take<QListWidget>("lstDrivesUp");
+    lstDrivesUp = made.take<host::DriveListBox>("lstDrivesUp");
     fraFilUp = made.take<QGroupBox>("fraFilUp");
     lblDiskSpaceFreeUp = made.take<QLabel>("lblDiskSpaceFreeUp");
     lblDiskSpaceTotalUp = made.take<QLabel>("lblDiskSpaceTotalUp");
@@ -276,7 +286,7 @@ void frmDravelin::buildWindow() {
     cmdUnSelectAllUp = made.take<QPushButton>("cmdUnSelectAllUp");
     // Lower pane
     fraDown = made.take<QGroupBox>("fraDown");
-    lstDrivesDown = made.take<QListWidget>("lstDrivesDown");
+    lstDrivesDown = made.take<host::DriveListBox>("lstDrivesDown");
     lblDiskSpaceTotalDown = made.take<QLabel>("lblDiskSpaceTotalDown");
     lblDiskSpaceFreeDown = made.take<QLabel>("lblDiskSpaceFreeDown");
     cmdMapNew = made.take<QPushButton>("cmdMapNew");

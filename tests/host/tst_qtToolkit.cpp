@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 
@@ -78,6 +79,27 @@ private slots:
                                   }));
         QCOMPARE(format, Qt::PlainText);
         QCOMPARE(text, shown);
+    }
+
+    // The title as the window system gets it. Qt's platform windows replace an empty title by the
+    // program's name, so the box without a title must hand over something that shows as nothing.
+    void messageBoxTitle_data() {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("title of every box") << "Zelvarin";
+        QTest::newRow("empty title of the paste refusal") << "";
+    }
+    void messageBoxTitle() {
+        QFETCH(QString, title);
+        host::QtToolkit toolkit([](const QString&) { return QString(); });
+        QString shown;
+        QVERIFY(answerModalDialog(
+            [&] {
+                toolkit.messageBox(QStringLiteral("Kopie opdracht geweigerd!"), host::MessageIcon::None,
+                                   title);
+            },
+            [&](QWidget* dialog) { shown = dialog->windowHandle()->title(); }));
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shown.trimmed(), title);
     }
 
     // Qt's own file dialog keeps a history in the user's settings unless told otherwise; the program
