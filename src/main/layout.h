@@ -8,12 +8,7 @@
 // tables, so every place, caption and tooltip can be read and checked here, away from the logic.
 namespace layout {
 
-// Places are in twips, as the window was drawn; 15 twips make one device-independent pixel.
-inline constexpr int twipsPerPixel = 15;
-constexpr int pixels(int twips) {
-    return twips / twipsPerPixel;
-}
-
+// Places are in twips, as the window was drawn; main/scaling.h makes pixels of them.
 struct Place {
     int left;
     int top;

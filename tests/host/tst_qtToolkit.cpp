@@ -1,16 +1,21 @@
 // The window toolkit on Qt: what its message box shows, and what its open dialog leaves behind.
+#include "host/qt/DutchTranslations.h"
 #include "host/qt/QtToolkit.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
 
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -102,6 +107,25 @@ private slots:
         QCOMPARE(shown.trimmed(), title);
     }
 
+    // With Qt's Dutch catalogue the open dialog and the message box speak Dutch, as the program does.
+    void dialogsSpeakDutch() {
+        QTemporaryDir start;
+        QVERIFY(start.isValid());
+        host::QtToolkit toolkit([&start](const QString&) { return start.path(); });
+        QStringList texts;
+        QVERIFY(answerModalDialog([&] { toolkit.showOpenDialog(QStringLiteral("c:\\")); },
+                                  [&](QWidget* dialog) {
+                                      for (const QLabel* label : dialog->findChildren<QLabel*>())
+                                          texts.append(label->text());
+                                      for (const QPushButton* button : dialog->findChildren<QPushButton*>())
+                                          texts.append(button->text());
+                                  }));
+        QVERIFY2(texts.contains(QStringLiteral("Zoeken in:")), qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY2(texts.contains(QStringLiteral("&Annuleren")) || texts.contains(QStringLiteral("Annuleren")),
+                 qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY(!texts.contains(QStringLiteral("Look in:")));
+    }
+
     // Qt's own file dialog keeps a history in the user's settings unless told otherwise; the program
     // writes nothing but its copies and its folders.
     void openDialogLeavesNoSettings() {
@@ -130,6 +154,10 @@ int main(int argc, char* argv[]) {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
     host::prepareApplication();
     QApplication app(argc, argv);
+    if (!host::installDutchTranslations(app)) {
+        std::fputs("Qt's Dutch translations are missing (Debian package qt6-translations-l10n)\n", stderr);
+        return 1;
+    }
     TestQtToolkit test(home.path());
     return QTest::qExec(&test, argc, argv);
 }
