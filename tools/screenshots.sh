@@ -41,7 +41,8 @@ for _ in $(seq 50); do
 done
 DISPLAY=$display openbox &
 openbox_pid=$!
-trap 'kill "$openbox_pid" "$xvfb" 2>/dev/null || true' EXIT
+# The window manager first, so that it does not lose its display under it.
+trap 'kill "$openbox_pid" 2>/dev/null; wait "$openbox_pid" 2>/dev/null; kill "$xvfb" 2>/dev/null || true' EXIT
 sleep 1
 
 mkdir -p "$out"

@@ -31,7 +31,6 @@ namespace {
 constexpr int basePixels = 11;
 constexpr int pathPixels = 16;
 constexpr int smallestPixels = 8;
-constexpr int iconPixels = 16;
 // Narrow faces first, close to the face the window was drawn with; the toolkit's own face otherwise.
 const QStringList fontFamilies{QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
                                QStringLiteral("Nimbus Sans")};
@@ -174,13 +173,9 @@ QWidget* makeControl(const layout::Control& row, QWidget* parent, host::FileSyst
         break;
     }
     }
-    // Every list shows names; a name the font cannot draw shows a visible stand-in. Its folder icons
-    // grow with the text.
-    if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
+    // Every list shows names; a name the font cannot draw shows a visible stand-in.
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget))
         view->setItemDelegate(new host::ShownNameDelegate(view));
-        const int icon = scale.fontPixels(iconPixels);
-        view->setIconSize(QSize(icon, icon));
-    }
     widget->setObjectName(layout::objectName(row.name, row.index));
     widget->setGeometry(scale.rect(row.place));
     // Nothing in the window moves or resizes; a fixed size also spares a layout request for every

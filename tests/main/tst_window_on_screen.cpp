@@ -1,6 +1,5 @@
 // The real window on a 1920 × 1080 screen, the size on which the layout once filled only its top-left
 // corner: places, sizes and fonts grow by one factor, and the restored window is centred.
-#include "host/qt/DirListBox.h"
 #include "main/scaling.h"
 #include "support/Fixture.h"
 
@@ -38,7 +37,6 @@ private slots:
         QCOMPARE(form.font().pixelSize(), 15);            // 11 as drawn
         QCOMPARE(form.lblPathUp->font().pixelSize(), 23); // 16 as drawn, 22.5 rounded
         QCOMPARE(form.lvwFilesUp->columnWidth(1), scale.pixels(1080));
-        QCOMPARE(form.dirUp->iconSize(), QSize(23, 23));
     }
 
     void restoredWindowIsCentred() {
