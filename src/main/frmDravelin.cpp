@@ -2,6 +2,7 @@
 
 #include "host/qt/Controls.h"
 #include "host/qt/DirListBox.h"
+#include "host/qt/DriveListBox.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -50,8 +51,8 @@ void frmDravelin::connectEvents() {
     connect(mnuHelpItem, &QAction::triggered, this, &frmDravelin::mnuHelpItem_Click);
 
     // Drives
-    connect(lstDrivesUp, &QListWidget::itemClicked, this, &frmDravelin::lstDrivesUp_Click);
-    connect(lstDrivesDown, &QListWidget::itemClicked, this, &frmDravelin::lstDrivesDown_Click);
+    connect(lstDrivesUp, &host::DriveListBox::clicked, this, &frmDravelin::lstDrivesUp_Click);
+    connect(lstDrivesDown, &host::DriveListBox::clicked, this, &frmDravelin::lstDrivesDown_Click);
 
     // Folders and file lists
     connect(dirUp, &host::DirListBox::mouseDown, this, &frmDravelin::dirUp_MouseDown);

@@ -26,6 +26,7 @@ class QTreeWidget;
 namespace host {
 class ClickLabel;
 class DirListBox;
+class DriveListBox;
 class ListBox;
 } // namespace host
 
@@ -108,7 +109,7 @@ public:
     // Upper pane
     QGroupBox* fraUp = nullptr;
     std::array<QLabel*, 2> Label2{}; // "Sations"
-    QListWidget* lstDrivesUp = nullptr;
+    host::DriveListBox* lstDrivesUp = nullptr;
     QGroupBox* fraFilUp = nullptr;
     QLabel* lblDiskSpaceFreeUp = nullptr;
     QLabel* lblDiskSpaceTotalUp = nullptr;
@@ -126,7 +127,7 @@ public:
     QPushButton* cmdUnSelectAllUp = nullptr;
     // Lower pane
     QGroupBox* fraDown = nullptr;
-    QListWidget* lstDrivesDown = nullptr;
+    host::DriveListBox* lstDrivesDown = nullptr;
     QLabel* lblDiskSpaceTotalDown = nullptr;
     QLabel* lblDiskSpaceFreeDown = nullptr;
     QPushButton* cmdMapNew = nullptr;

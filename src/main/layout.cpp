@@ -101,7 +101,7 @@ constexpr auto table = std::to_array<Control>({
     {"cmdPlakStart", -1, K::Button, "fraPlak", {360, 5160, 1575, 495}, "Start", "", NoFlags},
     {"cmdPlakStop", -1, K::Button, "fraPlak", {2160, 5160, 1455, 495}, "Stop", "", NoFlags},
     {"cmdPlakEnd", -1, K::Button, "fraPlak", {3720, 5160, 1455, 495}, "End", "", NoFlags},
-    {"cmdExcludeDirs", -1, K::Button, "fraPlak", {5280, 5160, 6375, 495}, "Mappen en submappen (  Mappen op de lijst uitsluiten om te kopiëren )", "Klik hier om de mappenlijst te openen / sluiten!", NoFlags},
+    {"cmdExcludeDirs", -1, K::Button, "fraPlak", {5280, 5160, 6375, 495}, "Mappen en submappen (  Mappen op de lijst uitsluiten om te kopiëren )", "Klik hier om de mappenlijst te openen / sluiten!", Bold},
 });
 
 constexpr auto menuTable = std::to_array<MenuItem>({

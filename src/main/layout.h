@@ -8,12 +8,7 @@
 // tables, so every place, caption and tooltip can be read and checked here, away from the logic.
 namespace layout {
 
-// Places are in twips, as the window was drawn; 15 twips make one device-independent pixel.
-inline constexpr int twipsPerPixel = 15;
-constexpr int pixels(int twips) {
-    return twips / twipsPerPixel;
-}
-
+// Places are in twips, as the window was drawn; main/scaling.h makes pixels of them.
 struct Place {
     int left;
     int top;
@@ -29,7 +24,7 @@ enum class Kind {
     Memo,           // QPlainTextEdit: multi-line, read-only, vertical scroll bar
     Button,         // QPushButton
     CheckBox,       // QCheckBox
-    ListBox,        // QListWidget, single selection
+    ListBox,        // host::DriveListBox: single selection, a keyboard change is a click too
     MarkingListBox, // host::ListBox: sorted, each click marks or unmarks an entry
     FolderList,     // host::DirListBox
     FileListView,   // QTreeWidget in report view; the caption holds the column headers, '|' between them
@@ -44,10 +39,10 @@ enum Flag : unsigned {
     Centred = 1u << 2,
     RightAligned = 1u << 3,
     NoBorder = 1u << 4,
-    PathLook = 1u << 5,   // light grey, large bold: the path labels and their " Pad" captions
-    Bold = 1u << 6,       // the "Sations" headings
-    BoldItalic = 1u << 7, // the fixed captions of the paste panel
-    MaxLength255 = 1u << 8,
+    PathLook = 1u << 5,     // light grey, large bold: the path labels and their " Pad" captions
+    Bold = 1u << 6,         // the "Sations" headings and the exclusion list's button
+    BoldItalic = 1u << 7,   // the fixed captions of the paste panel
+    MaxLength255 = 1u << 8, // a bound on typing; the program may show a longer text
 };
 
 struct Control {

@@ -1,4 +1,5 @@
 #include "host/linux/LinuxFileSystem.h"
+#include "host/qt/DutchTranslations.h"
 #include "host/qt/QtToolkit.h"
 #include "main/frmDravelin.h"
 
@@ -35,6 +36,7 @@ private:
 int main(int argc, char* argv[]) {
     host::prepareApplication();
     QApplication app(argc, argv);
+    host::installDutchTranslations(app);
     host::LinuxFileSystem fileSystem(host::mountedDrives());
     host::QtToolkit toolkit(
         [&fileSystem](const QString& folder) { return fileSystem.nativePathForDialog(folder); });

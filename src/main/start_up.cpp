@@ -1,5 +1,6 @@
 #include "host/HostError.h"
 #include "host/qt/DirListBox.h"
+#include "host/qt/DriveListBox.h"
 #include "main/frmDravelin.h"
 #include "main/messages.h"
 #include "panes/drive_steps.h"

@@ -1,7 +1,11 @@
 #include "host/qt/Controls.h"
 #include "host/qt/DirListBox.h"
+#include "host/qt/DriveListBox.h"
+#include "host/qt/ShownNames.h"
+#include "host/qt/TypingLimit.h"
 #include "main/frmDravelin.h"
 #include "main/layout.h"
+#include "main/scaling.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -15,13 +19,15 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStringList>
 #include <QTreeWidget>
 
 namespace {
 
-// Fonts in pixels, like the places: the captions were drawn for these sizes and must fit their boxes
-// (a button of the filter is 17 pixels high). A caption that would still be cut off gets a smaller size.
+// Fonts in pixels at 15 twips to the pixel, scaled with the places: the captions were drawn for these
+// sizes and must fit their boxes (a button of the filter is 17 pixels high). A caption that would still
+// be cut off gets a smaller size.
 constexpr int basePixels = 11;
 constexpr int pathPixels = 16;
 constexpr int smallestPixels = 8;
@@ -30,7 +36,7 @@ const QStringList fontFamilies{QStringLiteral("Arial"), QStringLiteral("Liberati
                                QStringLiteral("Nimbus Sans")};
 
 // Makes the widget's font small enough that its caption fits in its box on the lines the box has room for.
-void fitCaption(QWidget* widget, const QString& caption) {
+void fitCaption(QWidget* widget, const QString& caption, int smallest) {
     QFont font = widget->font();
     const int room = widget->width() - 6; // borders and the toolkit's margins
     for (;;) {
@@ -38,7 +44,7 @@ void fitCaption(QWidget* widget, const QString& caption) {
         const int lines = qMax(1, (widget->height() - 2) / metrics.lineSpacing());
         const bool fits = metrics.horizontalAdvance(caption.trimmed()) <= room * lines &&
                           metrics.height() <= widget->height() - 2;
-        if (fits || font.pixelSize() <= smallestPixels)
+        if (fits || font.pixelSize() <= smallest)
             break;
         font.setPixelSize(font.pixelSize() - 1);
     }
@@ -52,12 +58,7 @@ QPalette toolkitGrey() {
     return palette;
 }
 
-QRect pixelRect(const layout::Place& place) {
-    return {layout::pixels(place.left), layout::pixels(place.top), layout::pixels(place.width),
-            layout::pixels(place.height)};
-}
-
-void styleLabel(QLabel* label, const layout::Control& row) {
+void styleLabel(QLabel* label, const layout::Control& row, const layout::Scale& scale) {
     // Labels show names as they are, never as markup: a folder may be called "<b>x</b>".
     label->setTextFormat(Qt::PlainText);
     label->setText(QString::fromUtf8(row.caption));
@@ -76,7 +77,7 @@ void styleLabel(QLabel* label, const layout::Control& row) {
 
     QFont font = label->font();
     if (row.flags & layout::PathLook) {
-        font.setPixelSize(pathPixels);
+        font.setPixelSize(scale.fontPixels(pathPixels));
         font.setBold(true);
         QPalette palette = label->palette();
         const int grey = layout::pathLookGrey;
@@ -91,7 +92,8 @@ void styleLabel(QLabel* label, const layout::Control& row) {
     label->setFont(font);
 }
 
-QWidget* makeControl(const layout::Control& row, QWidget* parent, host::FileSystem& fileSystem) {
+QWidget* makeControl(const layout::Control& row, QWidget* parent, host::FileSystem& fileSystem,
+                     const layout::Scale& scale) {
     using layout::Kind;
     QWidget* widget = nullptr;
     switch (row.kind) {
@@ -106,14 +108,14 @@ QWidget* makeControl(const layout::Control& row, QWidget* parent, host::FileSyst
     case Kind::Label:
     case Kind::ClickLabel: {
         QLabel* label = row.kind == Kind::Label ? new QLabel(parent) : new host::ClickLabel(parent);
-        styleLabel(label, row);
+        styleLabel(label, row, scale);
         widget = label;
         break;
     }
     case Kind::TextBox: {
         auto* text = new QLineEdit(parent);
         if (row.flags & layout::MaxLength255)
-            text->setMaxLength(255);
+            text->setValidator(new host::TypingLimit(text, 255));
         widget = text;
         break;
     }
@@ -124,18 +126,22 @@ QWidget* makeControl(const layout::Control& row, QWidget* parent, host::FileSyst
         widget = memo;
         break;
     }
-    case Kind::Button:
-        widget = new QPushButton(QString::fromUtf8(row.caption), parent);
+    case Kind::Button: {
+        auto* button = new QPushButton(QString::fromUtf8(row.caption), parent);
+        if (row.flags & layout::Bold) {
+            QFont font = button->font();
+            font.setBold(true);
+            button->setFont(font);
+        }
+        widget = button;
         break;
+    }
     case Kind::CheckBox:
         widget = new QCheckBox(parent);
         break;
-    case Kind::ListBox: {
-        auto* list = new QListWidget(parent);
-        list->setSelectionMode(QAbstractItemView::SingleSelection);
-        widget = list;
+    case Kind::ListBox:
+        widget = new host::DriveListBox(parent);
         break;
-    }
     case Kind::MarkingListBox: {
         auto* list = new host::ListBox(parent);
         list->setSortingEnabled(true);
@@ -154,7 +160,7 @@ QWidget* makeControl(const layout::Control& row, QWidget* parent, host::FileSyst
         view->setHeaderLabels(QString::fromUtf8(row.caption).split(QLatin1Char('|')));
         // Lengths stand right-aligned in a column just wide enough, leaving the date and time its room.
         view->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-        view->setColumnWidth(1, layout::pixels(layout::bytesColumnWidth));
+        view->setColumnWidth(1, scale.pixels(layout::bytesColumnWidth));
         widget = view;
         break;
     }
@@ -167,13 +173,16 @@ QWidget* makeControl(const layout::Control& row, QWidget* parent, host::FileSyst
         break;
     }
     }
+    // Every list shows names; a name the font cannot draw shows a visible stand-in.
+    if (auto* view = qobject_cast<QAbstractItemView*>(widget))
+        view->setItemDelegate(new host::ShownNameDelegate(view));
     widget->setObjectName(layout::objectName(row.name, row.index));
-    widget->setGeometry(pixelRect(row.place));
+    widget->setGeometry(scale.rect(row.place));
     // Nothing in the window moves or resizes; a fixed size also spares a layout request for every
     // new caption, which the paste panel sets after every file.
     widget->setFixedSize(widget->size());
     if (*row.caption && (row.kind == Kind::Label || row.kind == Kind::Button))
-        fitCaption(widget, QString::fromUtf8(row.caption));
+        fitCaption(widget, QString::fromUtf8(row.caption), scale.fontPixels(smallestPixels));
     if (*row.tooltip)
         widget->setToolTip(QString::fromUtf8(row.tooltip));
     if (row.flags & layout::Disabled)
@@ -209,15 +218,18 @@ void frmDravelin::buildWindow() {
     setWindowTitle(QString::fromUtf8(layout::windowCaption));
     // No system menu and no minimise, maximise or close buttons: the program is left through Menu > Exit.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    // One factor for the whole window, from the screen it opens on.
+    const QRect available = screen()->availableGeometry();
+    const layout::Scale scale = layout::Scale::forScreen(available.size());
     QFont font = this->font();
     font.setFamilies(fontFamilies);
-    font.setPixelSize(basePixels);
+    font.setPixelSize(scale.fontPixels(basePixels));
     setFont(font);
     // Through the palette, not a style sheet, so that only the window's own background turns dark red.
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(layout::backRed, layout::backGreen, layout::backBlue));
     setPalette(palette);
-    setGeometry(pixelRect(layout::windowRestored));
+    setGeometry(scale.restoredWindow(available));
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
@@ -228,7 +240,7 @@ void frmDravelin::buildWindow() {
         QWidget* parent = *row.parent ? made.widget(row.parent) : client;
         if (parent == nullptr)
             qFatal("The layout names frame %s before making it", row.parent);
-        made.add(makeControl(row, parent, fileSystem_));
+        made.add(makeControl(row, parent, fileSystem_, scale));
     }
 
     QMenuBar* bar = menuBar();
@@ -257,7 +269,7 @@ void frmDravelin::buildWindow() {
         Label2[i] = made.take<QLabel>("Label2", i);
         Label3[i] = made.take<QLabel>("Label3", i);
     }
-    lstDrivesUp = made.take<QListWidget>("lstDrivesUp");
+    lstDrivesUp = made.take<host::DriveListBox>("lstDrivesUp");
     fraFilUp = made.take<QGroupBox>("fraFilUp");
     lblDiskSpaceFreeUp = made.take<QLabel>("lblDiskSpaceFreeUp");
     lblDiskSpaceTotalUp = made.take<QLabel>("lblDiskSpaceTotalUp");
@@ -276,7 +288,7 @@ void frmDravelin::buildWindow() {
     cmdUnSelectAllUp = made.take<QPushButton>("cmdUnSelectAllUp");
     // Lower pane
     fraDown = made.take<QGroupBox>("fraDown");
-    lstDrivesDown = made.take<QListWidget>("lstDrivesDown");
+    lstDrivesDown = made.take<host::DriveListBox>("lstDrivesDown");
     lblDiskSpaceTotalDown = made.take<QLabel>("lblDiskSpaceTotalDown");
     lblDiskSpaceFreeDown = made.take<QLabel>("lblDiskSpaceFreeDown");
     cmdMapNew = made.take<QPushButton>("cmdMapNew");

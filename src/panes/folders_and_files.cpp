@@ -69,6 +69,9 @@ void frmDravelin::dirUp_MouseDown(int Button, int, int, int) {
             filUp.setSwitch(attribute, true);
         filUp.setPattern(txtExtensieUp->text());
         filUp.refresh();
+        // Read now: a folder that exists but cannot be listed must leave the label and the list as
+        // they were, not name a folder whose files the list does not show.
+        filUp.listCount();
         lblPathUp->setText(pathLabelText(p));
         FillFilesUpSub();
     } catch (const host::HostError&) {
@@ -87,6 +90,7 @@ void frmDravelin::dirDown_MouseDown(int Button, int, int, int) {
         DoelDirectorie = p;
         filDown.setPath(p);
         applyLowerSwitches(filDown);
+        filDown.listCount(); // read now, as in the upper pane
         lblPathDown->setText(pathLabelText(p));
         FillFilesDownSub();
     } catch (const host::HostError&) {

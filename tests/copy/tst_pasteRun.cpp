@@ -572,6 +572,44 @@ private slots:
         QCOMPARE(foldersPicture(target), (QStringList{"sub", "sub/deeper"}));
     }
 
+    // The panel shows source and target whole, however long; 255 characters bound only what a person
+    // types into the source box, and a long path can still be shortened there.
+    void panelShowsLongPathsWhole() {
+        FormFixture fixture;
+        QString longName;
+        for (int part = 0; part < 4; ++part)
+            longName +=
+                QStringLiteral("\\a_folder_with_a_name_long_enough_to_matter_%1_xxxxxxxxxxxxxxxxxxxxxxxxxxxx")
+                    .arg(part);
+        const QString source = QStringLiteral("c:") + longName;
+        const QString target = QStringLiteral("d:") + longName;
+        QVERIFY(source.size() > 255);
+        makeFiles(fixture.drives.native(source), {"a.txt"});
+        createFolder(fixture.drives.native(target));
+        request(fixture, source, 1, target);
+        frmDravelin& form = *fixture.form;
+
+        PasteDriver driver(fixture);
+        driver.endWhenReady = true;
+        QString bronPad, doelPad, shortened, typed;
+        driver.whenReady = [&] {
+            bronPad = form.txtBronPad->text();
+            doelPad = form.txtDoelPad->text();
+            form.txtBronPad->setFocus();
+            QTest::keyClick(form.txtBronPad, Qt::Key_End);
+            QTest::keyClick(form.txtBronPad, Qt::Key_Backspace);
+            shortened = form.txtBronPad->text();
+            form.txtBronPad->selectAll();
+            QTest::keyClicks(form.txtBronPad, QString(300, QLatin1Char('x')));
+            typed = form.txtBronPad->text();
+        };
+        driver.paste(1);
+        QCOMPARE(bronPad, source);
+        QCOMPARE(doelPad, target);
+        QCOMPARE(shortened, source.chopped(1));
+        QCOMPARE(typed, QString(255, QLatin1Char('x')));
+    }
+
     // Folders whose path below the source is longer than 255 characters land at their own place.
     void deepTree() {
         FormFixture fixture;

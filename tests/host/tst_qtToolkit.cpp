@@ -1,15 +1,21 @@
 // The window toolkit on Qt: what its message box shows, and what its open dialog leaves behind.
+#include "host/qt/DutchTranslations.h"
 #include "host/qt/QtToolkit.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -80,6 +86,46 @@ private slots:
         QCOMPARE(text, shown);
     }
 
+    // The title as the window system gets it. Qt's platform windows replace an empty title by the
+    // program's name, so the box without a title must hand over something that shows as nothing.
+    void messageBoxTitle_data() {
+        QTest::addColumn<QString>("title");
+        QTest::newRow("title of every box") << "Zelvarin";
+        QTest::newRow("empty title of the paste refusal") << "";
+    }
+    void messageBoxTitle() {
+        QFETCH(QString, title);
+        host::QtToolkit toolkit([](const QString&) { return QString(); });
+        QString shown;
+        QVERIFY(answerModalDialog(
+            [&] {
+                toolkit.messageBox(QStringLiteral("Kopie opdracht geweigerd!"), host::MessageIcon::None,
+                                   title);
+            },
+            [&](QWidget* dialog) { shown = dialog->windowHandle()->title(); }));
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(shown.trimmed(), title);
+    }
+
+    // With Qt's Dutch catalogue the open dialog and the message box speak Dutch, as the program does.
+    void dialogsSpeakDutch() {
+        QTemporaryDir start;
+        QVERIFY(start.isValid());
+        host::QtToolkit toolkit([&start](const QString&) { return start.path(); });
+        QStringList texts;
+        QVERIFY(answerModalDialog([&] { toolkit.showOpenDialog(QStringLiteral("c:\\")); },
+                                  [&](QWidget* dialog) {
+                                      for (const QLabel* label : dialog->findChildren<QLabel*>())
+                                          texts.append(label->text());
+                                      for (const QPushButton* button : dialog->findChildren<QPushButton*>())
+                                          texts.append(button->text());
+                                  }));
+        QVERIFY2(texts.contains(QStringLiteral("Zoeken in:")), qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY2(texts.contains(QStringLiteral("&Annuleren")) || texts.contains(QStringLiteral("Annuleren")),
+                 qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY(!texts.contains(QStringLiteral("Look in:")));
+    }
+
     // Qt's own file dialog keeps a history in the user's settings unless told otherwise; the program
     // writes nothing but its copies and its folders.
     void openDialogLeavesNoSettings() {
@@ -108,6 +154,10 @@ int main(int argc, char* argv[]) {
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.path()));
     host::prepareApplication();
     QApplication app(argc, argv);
+    if (!host::installDutchTranslations(app)) {
+        std::fputs("Qt's Dutch translations are missing (Debian package qt6-translations-l10n)\n", stderr);
+        return 1;
+    }
     TestQtToolkit test(home.path());
     return QTest::qExec(&test, argc, argv);
 }

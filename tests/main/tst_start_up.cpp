@@ -1,5 +1,6 @@
 #include "host/qt/Controls.h"
 #include "host/qt/DirListBox.h"
+#include "host/qt/DriveListBox.h"
 #include "panes/texts.h"
 #include "support/Fixture.h"
 #include "support/PaneDriver.h"

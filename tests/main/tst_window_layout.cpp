@@ -137,8 +137,11 @@ private slots:
     void controlKinds() {
         testing::FormFixture fixture;
         frmDravelin& form = *fixture.form;
-        QCOMPARE(form.txtExtensieUp->maxLength(), 255);
-        QCOMPARE(form.txtBronPad->maxLength(), 255);
+        // At most 255 characters can be typed (the source box of the paste panel, which is disabled
+        // here, is typed into by the paste run's tests).
+        form.txtExtensieUp->clear();
+        QTest::keyClicks(form.txtExtensieUp, QString(300, QLatin1Char('7')));
+        QCOMPARE(form.txtExtensieUp->text(), QString(255, QLatin1Char('7')));
         QVERIFY(form.txtPlakStatus->isReadOnly());
         QVERIFY(form.txtPlakSelectedMap->isReadOnly());
         QCOMPARE(form.pgbPlakDirs->maximum(), 100);
@@ -203,6 +206,8 @@ private slots:
         QVERIFY(form.lblPathDown->font().bold());
         QVERIFY(form.Label2[0]->font().bold());
         QVERIFY(form.Label7->font().italic());
+        QVERIFY(form.cmdExcludeDirs->font().bold());
+        QVERIFY(!form.cmdPlakStart->font().bold());
         QCOMPARE(form.Label10->frameShape(), QFrame::NoFrame);
         QCOMPARE(form.Label11->frameShape(), QFrame::Box);
         QCOMPARE(form.lblDiskSpaceFreeUp->frameShape(), QFrame::Box);

@@ -1,4 +1,5 @@
 #include "host/qt/DirListBox.h"
+#include "host/qt/DriveListBox.h"
 #include "panes/drive_steps.h"
 #include "panes/texts.h"
 #include "support/Fixture.h"
@@ -157,6 +158,68 @@ private slots:
         QVERIFY(other.total->text() != QStringLiteral("Max ? Kb"));
         QCOMPARE(fixture.toolkit.beeps, 0);
         QCOMPARE(fixture.toolkit.messages.size(), 0);
+    }
+
+    // Walking the list with the keyboard is a click on the entry reached: the folder list moves to the
+    // drive and the figures follow. Keys that leave the mark where it is change nothing.
+    void keyboardChangeIsAClick_data() {
+        QTest::addColumn<bool>("upper");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("upper pane, arrow down") << true << int(Qt::Key_Down) << "d:\\";
+        QTest::newRow("lower pane, arrow down") << false << int(Qt::Key_Down) << "d:\\";
+        QTest::newRow("upper pane, end") << true << int(Qt::Key_End) << "e:\\";
+        QTest::newRow("lower pane, arrow up at the top") << false << int(Qt::Key_Up) << "c:\\data";
+    }
+    void keyboardChangeIsAClick() {
+        QFETCH(bool, upper);
+        QFETCH(int, key);
+        QFETCH(QString, shown);
+        FormFixture fixture;
+        createFolder(fixture.drives.native(QStringLiteral("c:\\data")));
+        fixture.drives.fs.failingSpaceDrives = {QLatin1Char('d'), QLatin1Char('e')};
+        Pane p = pane(*fixture.form, upper);
+        p.folders->setPath(QStringLiteral("c:\\data"));
+        const QString totalBefore = p.total->text();
+
+        p.drives->setFocus();
+        QTest::keyClick(p.drives, Qt::Key(key));
+        QCOMPARE(p.folders->path(), shown);
+        const bool moved = shown != QStringLiteral("c:\\data");
+        QCOMPARE(p.drives->currentRow(), moved ? shown.at(0).unicode() - u'c' : 0);
+        QCOMPARE(p.total->text(), moved ? QStringLiteral("Max ? Kb") : totalBefore);
+        QCOMPARE(fixture.toolkit.beeps, 0);
+        QCOMPARE(fixture.toolkit.messages.size(), 0);
+    }
+
+    // Only the left button marks a drive; the right and middle buttons leave the mark and the pane.
+    void otherButtonsDoNotMoveTheMark_data() {
+        QTest::addColumn<bool>("upper");
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::newRow("upper pane, right") << true << Qt::RightButton;
+        QTest::newRow("lower pane, right") << false << Qt::RightButton;
+        QTest::newRow("lower pane, middle") << false << Qt::MiddleButton;
+    }
+    void otherButtonsDoNotMoveTheMark() {
+        QFETCH(bool, upper);
+        QFETCH(Qt::MouseButton, button);
+        FormFixture fixture;
+        Pane p = pane(*fixture.form, upper);
+        // A left click on drive d first, so that the list has an entry pressed before.
+        clickEntry(p.drives, 1);
+        QCOMPARE(p.folders->path(), QStringLiteral("d:\\"));
+        p.folders->setPath(QStringLiteral("d:\\"));
+        fixture.drives.fs.failingSpaceDrives = {QLatin1Char('d'), QLatin1Char('e')};
+
+        for (const int row : {2, 1}) {
+            QListWidgetItem* entry = p.drives->item(row);
+            QTest::mouseClick(p.drives->viewport(), button, {}, p.drives->visualItemRect(entry).center());
+            QTest::mouseDClick(p.drives->viewport(), button, {}, p.drives->visualItemRect(entry).center());
+        }
+        QCOMPARE(p.drives->currentRow(), 1);
+        QCOMPARE(p.folders->path(), QStringLiteral("d:\\"));
+        QVERIFY(p.total->text() != QStringLiteral("Max ? Kb")); // no Click ran
+        QCOMPARE(fixture.toolkit.beeps, 0);
     }
 
     void figuresFollowTheMarkedDrives() {

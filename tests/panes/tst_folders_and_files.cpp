@@ -1,3 +1,4 @@
+#include "host/HostError.h"
 #include "host/qt/Controls.h"
 #include "host/qt/DirListBox.h"
 #include "panes/texts.h"
@@ -241,6 +242,31 @@ private slots:
         pressOn(p.folders, Qt::RightButton);
         QCOMPARE(p.files->topLevelItemCount(), 3);
         QCOMPARE(fixture.toolkit.beeps, 1);
+    }
+
+    // A folder that is found but cannot be listed: one beep, and the pane keeps showing the folder
+    // chosen before, its path and its files.
+    void unlistableFolderKeepsWhatThePaneShows_data() { addPanes(); }
+    void unlistableFolderKeepsWhatThePaneShows() {
+        QFETCH(bool, upper);
+        FormFixture fixture;
+        makeData(fixture.drives);
+        createFile(fixture.drives.native(QStringLiteral("c:\\closed\\secret.txt")), "x");
+        Pane p = pane(*fixture.form, upper);
+        p.folders->refresh();
+        QVERIFY(highlight(p.folders, QStringLiteral("c:\\data")));
+        pressOn(p.folders, Qt::RightButton);
+        const QStringList rowsBefore = columnTexts(p.files, 0);
+        QCOMPARE(rowsBefore.size(), 3);
+
+        fixture.drives.fs.unlistableFolders.insert(QStringLiteral("c:\\closed"),
+                                                   host::errors::PermissionDenied);
+        QVERIFY(highlight(p.folders, QStringLiteral("c:\\closed")));
+        pressOn(p.folders, Qt::RightButton);
+        QCOMPARE(fixture.toolkit.beeps, 1);
+        QCOMPARE(fixture.toolkit.messages.size(), 0);
+        QCOMPARE(p.path->text(), pathLabelText(QStringLiteral("c:\\data")));
+        QCOMPARE(columnTexts(p.files, 0), rowsBefore);
     }
 
     // Only a failure of the file system beeps. A fault of the program reaches the caller instead of

@@ -40,6 +40,10 @@ void QtToolkit::messageBox(const QString& prompt, MessageIcon icon, const QStrin
                     shown, QMessageBox::Ok, dialogParent_);
     // A prompt may name a file, and a name is never markup.
     box.setTextFormat(Qt::PlainText);
+    // Qt shows the program's name in place of an empty title; a single blank shows as the empty title
+    // the box is meant to have.
+    if (title.isEmpty())
+        box.setWindowTitle(QStringLiteral(" "));
     box.exec();
 }
 

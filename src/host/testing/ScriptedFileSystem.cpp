@@ -21,11 +21,13 @@ QString ScriptedFileSystem::folderText(const QString& folder, FolderMatch match)
 
 QStringList ScriptedFileSystem::subfolderNames(const QString& folder) {
     failFolderReadIfScripted(folder);
+    failIfListed(unlistableFolders, folder);
     return real_.subfolderNames(folder);
 }
 
 QList<FileEntry> ScriptedFileSystem::fileEntries(const QString& folder, ReadOnlyDetail detail) {
     failFolderReadIfScripted(folder);
+    failIfListed(unlistableFolders, folder);
     return real_.fileEntries(folder, detail);
 }
 

@@ -22,6 +22,9 @@ public:
     QHash<QString, int> failingCopyTargets;
     // Reading a folder at this path (folder text, listings) fails with the error number.
     QHash<QString, int> failingFolders;
+    // Listing this folder's subfolders or files fails with the error number; the folder itself is found,
+    // as a folder is that exists but may not be read.
+    QHash<QString, int> unlistableFolders;
     // Creating this folder fails with the error number.
     QHash<QString, int> failingCreations;
     // The drive figures every query gives, in place of the real ones.

@@ -1,0 +1,37 @@
+# What `cmake --install` puts in place, and the .deb that CPack makes of it.
+include(GNUInstallDirs)
+
+# The program has no web home yet: the reserved name dravelin.example stands for one. Give both when
+# it has (the id is the home's domain reversed, and names the desktop entry and the metainfo).
+set(DRAVELIN_HOMEPAGE "https://dravelin.example" CACHE STRING
+    "Home page of the program; the metainfo's screenshot lies below it")
+set(DRAVELIN_APP_ID "example.dravelin.Dravelin" CACHE STRING "AppStream id of the program")
+configure_file(data/dravelin.metainfo.xml.in ${CMAKE_CURRENT_BINARY_DIR}/${DRAVELIN_APP_ID}.metainfo.xml @ONLY)
+
+install(TARGETS dravelin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES data/dravelin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
+        RENAME ${DRAVELIN_APP_ID}.desktop)
+install(FILES data/dravelin.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/${DRAVELIN_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME dravelin)
+set(CPACK_PACKAGE_VENDOR "Dravelin")
+set(CPACK_PACKAGE_CONTACT "Dravelin maintainers <maintainers@users.noreply.c-seed-0618348f.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "copies files and folder trees (Dutch)")
+set(CPACK_PACKAGE_DESCRIPTION
+    "One window with two browsing panes, the source above and the target below. Copies a folder's files,\n"
+    "a folder with all its subfolders or checked files, replacing or only where needed; a failed copy\n"
+    "never leaves a half-written file. All text in the program is Dutch.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # dravelin_<version>_<arch>.deb
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${DRAVELIN_HOMEPAGE})
+# The libraries the program links come from dpkg-shlibdeps. Qt loads its platform plugins at run time,
+# so no linked library names them: the X11 and Wayland plugins are asked for here, and Qt's Dutch
+# texts are recommended.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, qt6-wayland")
+set(CPACK_STRIP_FILES ON)
+include(CPack)

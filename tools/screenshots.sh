@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Takes the screenshots of the user guide (docs/screenshots/) and of the README: the real window,
+# walked through the four steps of a copy on a small demonstration tree, on a virtual screen (Xvfb) with
+# a small window manager (openbox), so that the window is maximised as on a desktop.
+#
+#   bash tools/screenshots.sh                       the guide's set, 1920 × 1080
+#   bash tools/screenshots.sh <folder> <W>x<H> [<scale>]  one set at another size, for instance
+#   bash tools/screenshots.sh /tmp/4k 3840x2160 2   a 4K screen at a device pixel ratio of 2
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=${1:-docs/screenshots}
+size=${2:-1920x1080}
+scale=${3:-1}
+
+bash tools/setup.sh
+missing=()
+for package in xvfb openbox imagemagick x11-utils; do
+    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    sudo_cmd=()
+    [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+    "${sudo_cmd[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/release --target dravelin_tour
+
+# A display number nobody uses.
+display=:57
+while [ -e "/tmp/.X11-unix/X${display#:}" ] || [ -e "/tmp/.X${display#:}-lock" ]; do
+    display=":$(( ${display#:} + 1 ))"
+done
+Xvfb "$display" -screen 0 "${size}x24" -nolisten tcp &
+xvfb=$!
+trap 'kill "$xvfb" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+    DISPLAY=$display xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.1
+done
+DISPLAY=$display openbox &
+openbox_pid=$!
+# The window manager first, so that it does not lose its display under it.
+trap 'kill "$openbox_pid" 2>/dev/null; wait "$openbox_pid" 2>/dev/null; kill "$xvfb" 2>/dev/null || true' EXIT
+sleep 1
+
+mkdir -p "$out"
+DISPLAY=$display QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale LANG=nl_NL.UTF-8 \
+    timeout 120 build/release/dravelin_tour "$out"
