@@ -172,8 +172,9 @@ set title "Time per file, a folder of small files copied into an empty folder"
 set xlabel "files in the folder"
 set ylabel "microseconds per file"
 set logscale x
+set xrange [700:140000]
 set yrange [0:*]
-set key top left
+set key bottom right
 plot "$plot_data.us" using 1:2 with linespoints title "Dravelin, only where needed", \
      "" using 1:3 with linespoints title "cp -a", \
      "" using 1:4 with linespoints title "rsync -a"
