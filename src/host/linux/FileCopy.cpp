@@ -44,8 +44,8 @@ bool sameVersion(const struct stat& a, const struct stat& b) {
 
 // Opens the source for reading without ever blocking or touching a device: its type is checked on a
 // descriptor that does not open the file itself, and only a regular file is then opened through it.
-CopyFailure openSource(const QByteArray& source, Fd& in, struct stat& st) {
-    const Fd path(::open(source.constData(), O_PATH | O_CLOEXEC));
+CopyFailure openSource(const NativePlace& source, Fd& in, struct stat& st) {
+    const Fd path(::openat(source.folder, source.name.constData(), O_PATH | O_CLOEXEC));
     if (path.get() < 0 || ::fstat(path.get(), &st) != 0)
         return failure(errno, true);
     if (!S_ISREG(st.st_mode))
@@ -58,7 +58,7 @@ CopyFailure openSource(const QByteArray& source, Fd& in, struct stat& st) {
     if (errno != ENOENT)
         return failure(errno, true);
     // No /proc: open the name again, and make sure it is still the file that was looked at.
-    in.reset(::open(source.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    in.reset(::openat(source.folder, source.name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat opened {};
     if (in.get() < 0 || ::fstat(in.get(), &opened) != 0)
         return failure(errno, true);
@@ -368,7 +368,7 @@ private:
 };
 
 // One attempt: Kind::SourceChanged when the source changed while it was read.
-CopyFailure copyOnce(const QByteArray& source, int targetFolder, dev_t targetDevice, const QByteArray& name,
+CopyFailure copyOnce(const NativePlace& source, int targetFolder, dev_t targetDevice, const QByteArray& name,
                      const CopySeams& seams, LeftoverSweeper& sweeper,
                      const std::function<void()>& betweenSlices) {
     Fd in;
@@ -426,7 +426,7 @@ CopyFailure copyOnce(const QByteArray& source, int targetFolder, dev_t targetDev
 
 } // namespace
 
-CopyFailure copyNativeFile(const QByteArray& source, int targetFolder, dev_t targetDevice,
+CopyFailure copyNativeFile(const NativePlace& source, int targetFolder, dev_t targetDevice,
                            const QByteArray& name, const CopySeams& seams, LeftoverSweeper& sweeper,
                            const std::function<void()>& betweenSlices) {
     CopyFailure result;

@@ -49,7 +49,13 @@ struct CopyFailure {
 // targetDevice is the target folder's device (a clone is not tried again between devices that refused);
 // where a temporary name is needed, the sweeper first clears the folder of leftovers; betweenSlices runs
 // between two slices of content.
-CopyFailure copyNativeFile(const QByteArray& source, int targetFolder, dev_t targetDevice,
+// A file named relative to an open folder, or by its whole path with AT_FDCWD.
+struct NativePlace {
+    int folder;
+    QByteArray name;
+};
+
+CopyFailure copyNativeFile(const NativePlace& source, int targetFolder, dev_t targetDevice,
                            const QByteArray& name, const CopySeams& seams, LeftoverSweeper& sweeper,
                            const std::function<void()>& betweenSlices);
 

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QTime>
 
+#include <array>
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -82,6 +84,13 @@ struct LinuxFileSystem::Impl {
     std::optional<PathParts> writeRoot;
     Fd writeRootFd;
     OpenFolder lastWriteFolder;
+    struct HeldFolder {
+        Fd fd;
+        QString text;
+        quint64 lastUse = 0;
+    };
+    std::array<HeldFolder, 2> heldFolders;
+    quint64 uses = 0;
 
     const Drive* driveOf(const QString& path) const {
         if (path.isEmpty())
@@ -107,11 +116,39 @@ struct LinuxFileSystem::Impl {
         return parts;
     }
 
+    // Where a file is, for a look or an open. While a paste run goes on, the folders of the files it
+    // reads are held open, the last two of them, so that every file of a folder is named relative to
+    // its folder, as cp and rsync do, rather than walked to from the root each time.
+    NativePlace place(const QString& path) {
+        const qsizetype cut = path.lastIndexOf(kBackslash);
+        const QStringView name = cut < 0 ? QStringView() : QStringView(path).mid(cut + 1);
+        if (!writeRoot || cut < 2 || name.isEmpty() || name == u"." || name == u"..")
+            return {AT_FDCWD, parse(path).native()};
+        const QStringView folderText = QStringView(path).left(cut);
+        for (HeldFolder& held : heldFolders)
+            if (held.fd.get() >= 0 && held.text == folderText) {
+                held.lastUse = ++uses;
+                return {held.fd.get(), names::toNative(name.toString())};
+            }
+        const QByteArray folder = parse(folderText.toString()).native();
+        Fd fd(::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        if (fd.get() < 0)
+            return {AT_FDCWD, parse(path).native()}; // the whole path then says what is missing
+        HeldFolder& oldest =
+            heldFolders[0].lastUse <= heldFolders[1].lastUse ? heldFolders[0] : heldFolders[1];
+        oldest = {std::move(fd), folderText.toString(), ++uses};
+        return {oldest.fd.get(), names::toNative(name.toString())};
+    }
+
     // What the exact path leads to; a missing last name is FileNotFound, a missing folder PathNotFound.
-    static void statExact(const PathParts& parts, const QString& path, struct stat& st) {
-        if (::stat(parts.native().constData(), &st) == 0)
+    void statExact(const QString& path, struct stat& st) {
+        const NativePlace at = place(path);
+        if (::fstatat(at.folder, at.name.constData(), &st, 0) == 0)
             return;
         const int err = errno;
+        if (err == ENOENT && at.folder != AT_FDCWD)
+            throw HostError(errors::FileNotFound, path);
+        const PathParts parts = parse(path);
         if (err == ENOENT && !parts.names.isEmpty()) {
             struct stat folder {};
             const bool folderThere = ::stat(parts.native(parts.names.size() - 1).constData(), &folder) == 0 &&
@@ -219,7 +256,7 @@ struct LinuxFileSystem::Impl {
         return lastWriteFolder;
     }
 
-    bool look(const QString& path, PathParts& parts, struct stat& st) const;
+    bool look(const QString& path, PathParts& parts, struct stat& st);
 
     // The permission bits a new folder takes: the model's, and always the owner's own, so that the
     // copy can be filled (a private folder stays private).
@@ -292,13 +329,13 @@ QList<FileEntry> LinuxFileSystem::fileEntries(const QString& folder, ReadOnlyDet
 
 qint64 LinuxFileSystem::fileLength(const QString& file) {
     struct stat st {};
-    Impl::statExact(impl_->parse(file), file, st);
+    impl_->statExact(file, st);
     return st.st_size;
 }
 
 qint64 LinuxFileSystem::fileTime(const QString& file) {
     struct stat st {};
-    Impl::statExact(impl_->parse(file), file, st);
+    impl_->statExact(file, st);
     return st.st_mtim.tv_sec;
 }
 
@@ -308,7 +345,7 @@ void LinuxFileSystem::copyFile(const QString& source, const QString& target,
     const QString name = target.mid(cut + 1);
     if (cut < 2 || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         throw HostError(errors::PathNotFound, target);
-    const QByteArray from = impl_->parse(source).native();
+    const NativePlace from = impl_->place(source);
     const Impl::OpenFolder& folder = impl_->writeFolder(target.left(cut == 2 ? 3 : cut));
     const CopyFailure failure = copyNativeFile(from, folder.fd.get(), folder.device, names::toNative(name),
                                                impl_->seams, impl_->sweeper, betweenSlices);
@@ -324,7 +361,7 @@ void LinuxFileSystem::copyFile(const QString& source, const QString& target,
     }
     if (failure.atSource && failure.err == ENOENT) {
         struct stat st {};
-        Impl::statExact(impl_->parse(source), source, st); // tells a missing file from a missing folder
+        impl_->statExact(source, st); // tells a missing file from a missing folder
     }
     throw HostError(errorNumberForErrno(failure.err), failure.atSource ? source : target);
 }
@@ -362,6 +399,10 @@ mode_t readUmask() {
 void LinuxFileSystem::confineWritesTo(const QString& root) {
     impl_->seams.umask = readUmask();
     impl_->writeRootFd.reset();
+    for (Impl::HeldFolder& held : impl_->heldFolders) {
+        held.fd.reset();
+        held.text.clear();
+    }
     impl_->lastWriteFolder.fd.reset();
     impl_->lastWriteFolder.text.clear();
     impl_->writeRoot.reset();
@@ -374,15 +415,17 @@ void LinuxFileSystem::confineWritesTo(const QString& root) {
 }
 
 // What is at path, or false where nothing is.
-bool LinuxFileSystem::Impl::look(const QString& path, PathParts& parts, struct stat& st) const {
+bool LinuxFileSystem::Impl::look(const QString& path, PathParts& parts, struct stat& st) {
+    NativePlace at{AT_FDCWD, {}};
     try {
         parts = parse(path);
+        at = place(path);
     } catch (const HostError& error) {
         if (error.number() == errors::PathNotFound)
             return false;
         throw;
     }
-    if (::stat(parts.native().constData(), &st) == 0)
+    if (::fstatat(at.folder, at.name.constData(), &st, 0) == 0)
         return true;
     if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP || errno == ENAMETOOLONG)
         return false;
