@@ -77,28 +77,23 @@ plot_data=$work/per-file.dat
 
 run_case() {
     case $1 in
-    tree10k | tree10k-again)
-        make_once tree10k "$bench generate-tree $work/tree10k 100 100 4096"
-        if [ "$1" = tree10k ]; then
-            cp_time=$(best "cp -a $work/tree10k $out/tree" "$fresh")
-            ours=$(best_ours total "2 1 $work/tree10k $out/tree" "$fresh && mkdir $out/tree")
-            report "$1" "10,000 × 4 KiB in 100 folders, tree copy replacing, against cp -a" "$ours" "$cp_time" 1.0
+    tree10k | tree10k-again | tree100k | tree100k-again)
+        local tree=${1%-again}
+        if [ "$tree" = tree10k ]; then
+            make_once tree10k "$bench generate-tree $work/tree10k 100 100 4096"
+            what="10,000 × 4 KiB in 100 folders"
         else
-            eval "$fresh" && cp -a "$work/tree10k" "$out/tree"
-            rsync_time=$(best "rsync -a $work/tree10k/ $out/tree/")
-            ours=$(best_ours total "2 2 $work/tree10k $out/tree")
-            report "$1" "the same again, only where needed, against a no-op rsync -a" "$ours" "$rsync_time" 1.0
-        fi ;;
-    tree100k | tree100k-again)
-        make_once tree100k "$bench generate-tree $work/tree100k 1000 100 100"
-        if [ "$1" = tree100k ]; then
-            cp_time=$(best "cp -a $work/tree100k $out/tree" "$fresh")
-            ours=$(best_ours total "2 1 $work/tree100k $out/tree" "$fresh && mkdir $out/tree")
-            report "$1" "100,000 small files in 1,000 folders, tree copy replacing, against cp -a" "$ours" "$cp_time" 1.0
+            make_once tree100k "$bench generate-tree $work/tree100k 1000 100 100"
+            what="100,000 small files in 1,000 folders"
+        fi
+        if [ "$1" = "$tree" ]; then
+            cp_time=$(best "cp -a $work/$tree $out/tree" "$fresh")
+            ours=$(best_ours total "2 1 $work/$tree $out/tree" "$fresh && mkdir $out/tree")
+            report "$1" "$what, tree copy replacing, against cp -a" "$ours" "$cp_time" 1.0
         else
-            eval "$fresh" && cp -a "$work/tree100k" "$out/tree"
-            rsync_time=$(best "rsync -a $work/tree100k/ $out/tree/")
-            ours=$(best_ours total "2 2 $work/tree100k $out/tree")
+            eval "$fresh" && cp -a "$work/$tree" "$out/tree"
+            rsync_time=$(best "rsync -a $work/$tree/ $out/tree/")
+            ours=$(best_ours total "2 2 $work/$tree $out/tree")
             report "$1" "the same again, only where needed, against a no-op rsync -a" "$ours" "$rsync_time" 1.0
         fi ;;
     flat1k | flat10k | flat100k)

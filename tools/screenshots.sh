@@ -12,17 +12,8 @@ out=${1:-docs/screenshots}
 size=${2:-1920x1080}
 scale=${3:-1}
 
-bash tools/setup.sh
-missing=()
-for package in xvfb openbox imagemagick x11-utils; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    sudo_cmd=()
-    [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-    "${sudo_cmd[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# A display, a window manager, import for the pictures, and xdpyinfo to know when the display is up.
+bash tools/setup.sh xvfb openbox imagemagick x11-utils
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release --target dravelin_tour

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs what building, testing and running Dravelin needs on Debian 12, only where it is missing.
+# Usage: bash tools/setup.sh [more packages a tool needs besides]
 set -euo pipefail
 
 # Beside the build tools and Qt: Qt's own Dutch texts, the validators of the desktop entry and the
 # AppStream metainfo, and what CPack needs to make the .deb (dpkg-shlibdeps, file).
 packages=(build-essential cmake ninja-build qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
-          qt6-translations-l10n desktop-file-utils appstream dpkg-dev file)
+          qt6-translations-l10n desktop-file-utils appstream dpkg-dev file "$@")
 
 missing=()
 for package in "${packages[@]}"; do

@@ -21,6 +21,8 @@
 
 using host::TemporaryFiles;
 using testing::createFile;
+using testing::errorOf;
+using testing::leftovers;
 using testing::readFile;
 
 Q_DECLARE_METATYPE(host::TemporaryFiles)
@@ -31,19 +33,6 @@ const QDateTime kOld = QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6, 789));
 
 QByteArray encoded(const QString& path) {
     return QFile::encodeName(path);
-}
-
-int errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const host::HostError& error) {
-        return error.number();
-    }
-    return 0;
-}
-
-QStringList leftovers(const QString& folder) {
-    return QDir(folder).entryList({".dravelin-*"}, QDir::Files | QDir::Hidden | QDir::System);
 }
 
 struct stat statOf(const QString& path) {

@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 using testing::createFile;
+using testing::errorOf;
+using testing::leftovers;
 using testing::mtimeNs;
 using testing::readFile;
 
@@ -26,20 +28,6 @@ mode_t modeOf(const QString& path) {
     struct stat st {};
     stat(QFile::encodeName(path).constData(), &st);
     return st.st_mode & 07777;
-}
-
-// Leftover temporary files beside the targets.
-QStringList leftovers(const QString& folder) {
-    return QDir(folder).entryList({".dravelin-*"}, QDir::Files | QDir::Hidden);
-}
-
-int errorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const host::HostError& error) {
-        return error.number();
-    }
-    return 0;
 }
 
 } // namespace

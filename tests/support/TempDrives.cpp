@@ -1,5 +1,7 @@
 #include "support/TempDrives.h"
 
+#include "host/HostError.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -67,6 +69,19 @@ qint64 mtimeNs(const QString& nativePath) {
     if (stat(QFile::encodeName(nativePath).constData(), &st) != 0)
         return -1;
     return qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
+int errorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const host::HostError& error) {
+        return error.number();
+    }
+    return 0;
+}
+
+QStringList leftovers(const QString& nativeFolder) {
+    return QDir(nativeFolder).entryList({".dravelin-*"}, QDir::Files | QDir::Hidden | QDir::System);
 }
 
 } // namespace testing

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace testing {
 
 // Temporary folders standing for drives: letter c is <tmp>/c, d is <tmp>/d, and so on.
@@ -36,5 +38,10 @@ QByteArray readFile(const QString& nativePath);
 // Modification time to the nanosecond, as a count since the epoch.
 qint64 mtimeNs(const QString& nativePath);
 void setMtime(const QString& nativePath, const QDateTime& mtime);
+
+// The number of the host error that action raised, or 0 when it raised none.
+int errorOf(const std::function<void()>& action);
+// The temporary files of the copy left in a native folder.
+QStringList leftovers(const QString& nativeFolder);
 
 } // namespace testing

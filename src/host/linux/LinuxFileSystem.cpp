@@ -256,7 +256,7 @@ struct LinuxFileSystem::Impl {
         return lastWriteFolder;
     }
 
-    bool look(const QString& path, PathParts& parts, struct stat& st);
+    bool look(const QString& path, QString& name, struct stat& st);
 
     // The permission bits a new folder takes: the model's, and always the owner's own, so that the
     // copy can be filled (a private folder stays private).
@@ -414,45 +414,49 @@ void LinuxFileSystem::confineWritesTo(const QString& root) {
     }
 }
 
-// What is at path, or false where nothing is.
-bool LinuxFileSystem::Impl::look(const QString& path, PathParts& parts, struct stat& st) {
+// What is at path, or false where nothing is; name is its last name (empty at a drive root).
+bool LinuxFileSystem::Impl::look(const QString& path, QString& name, struct stat& st) {
     NativePlace at{AT_FDCWD, {}};
     try {
-        parts = parse(path);
         at = place(path);
     } catch (const HostError& error) {
         if (error.number() == errors::PathNotFound)
             return false;
         throw;
     }
-    if (::fstatat(at.folder, at.name.constData(), &st, 0) == 0)
-        return true;
-    if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP || errno == ENAMETOOLONG)
-        return false;
-    throw HostError(errorNumberForErrno(errno), path);
+    if (::fstatat(at.folder, at.name.constData(), &st, 0) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP || errno == ENAMETOOLONG)
+            return false;
+        throw HostError(errorNumberForErrno(errno), path);
+    }
+    QStringView trimmed(path);
+    while (trimmed.endsWith(kBackslash))
+        trimmed.chop(1);
+    const qsizetype cut = trimmed.lastIndexOf(kBackslash);
+    name = cut < 0 ? QString() : trimmed.mid(cut + 1).toString();
+    return true;
 }
 
 std::optional<qint64> LinuxFileSystem::plainFileTime(const QString& path) {
-    PathParts parts;
+    QString name;
     struct stat st {};
-    if (!impl_->look(path, parts, st) || !S_ISREG(st.st_mode) || parts.names.isEmpty() ||
-        parts.names.last().startsWith(QLatin1Char('.')))
+    if (!impl_->look(path, name, st) || !S_ISREG(st.st_mode) || name.isEmpty() ||
+        name.startsWith(QLatin1Char('.')))
         return std::nullopt;
     return st.st_mtim.tv_sec;
 }
 
 QString LinuxFileSystem::probe(const QString& path, ProbeMask mask) {
-    PathParts parts;
+    QString name;
     struct stat st {};
-    if (!impl_->look(path, parts, st))
+    if (!impl_->look(path, name, st))
         return QString();
-    const QString name = parts.names.isEmpty() ? QString() : parts.names.last();
     if (S_ISREG(st.st_mode) && !name.startsWith(QLatin1Char('.')))
         return name;
     // Folders are found whatever their name: a folder whose name begins with a dot is still there, and
     // not finding it would make the tree copy try to create it again.
     if (S_ISDIR(st.st_mode) && mask == ProbeMask::FoldersToo)
-        return name.isEmpty() ? parts.text() : name;
+        return name.isEmpty() ? impl_->parse(path).text() : name;
     return QString();
 }
 
