@@ -9,9 +9,11 @@
 // not succeed; with scan-only it presses End instead of Start, once the folders are listed. The gap is
 // the longest time between two turns of the event loop while the files are copied, from Start until
 // the run is over: how long the window could not answer. (The folder scan before it pumps no events.)
+#include "controls/ListBox.h"
 #include "host/linux/LinuxFileSystem.h"
-#include "host/qt/Controls.h"
-#include "host/qt/DirListBox.h"
+#include "host/qt/SystemClock.h"
+
+#include "controls/DirListBox.h"
 #include "host/qt/QtToolkit.h"
 #include "main/frmDravelin.h"
 #include "tree_generator.h"
@@ -47,7 +49,7 @@ public:
     }
 };
 
-void chooseFolder(host::DirListBox* list, const QString& folder) {
+void chooseFolder(controls::DirListBox* list, const QString& folder) {
     list->setPath(folder);
     // The current folder is highlighted; the right button chooses it.
     QTest::mousePress(list->viewport(), Qt::RightButton, {}, QPoint(5, 5));
@@ -56,7 +58,8 @@ void chooseFolder(host::DirListBox* list, const QString& folder) {
 int paste(int copyCommand, int pasteCommand, const QString& source, const QString& target, bool scanOnly) {
     host::LinuxFileSystem fileSystem(host::drivesAt({{QLatin1Char('c'), QStringLiteral("/")}}));
     BenchToolkit toolkit([&](const QString& folder) { return fileSystem.nativePathForDialog(folder); });
-    frmDravelin window(fileSystem, toolkit);
+    host::SystemClock clock;
+    frmDravelin window(fileSystem, toolkit, clock);
     window.show();
     QTest::qWait(1); // lets the start-up run
     chooseFolder(window.dirUp, onDriveC(source));

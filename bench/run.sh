@@ -21,8 +21,8 @@ command -v gnuplot >/dev/null || need+=(gnuplot-nox)
 if [ ${#need[@]} -gt 0 ]; then
     apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
 fi
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/bench --target dravelin_bench >/dev/null
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target dravelin_bench >/dev/null
 bench=$PWD/build/bench/bench/dravelin_bench
 export QT_QPA_PLATFORM=offscreen
 

@@ -15,8 +15,8 @@ scale=${3:-1}
 # A display, a window manager, import for the pictures, and xdpyinfo to know when the display is up.
 bash tools/setup.sh xvfb openbox imagemagick x11-utils
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/release --target dravelin_tour
+cmake --preset tour >/dev/null
+cmake --build --preset tour --target dravelin_tour
 
 # A display number nobody uses.
 display=:57
@@ -38,4 +38,4 @@ sleep 1
 
 mkdir -p "$out"
 DISPLAY=$display QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale LANG=nl_NL.UTF-8 \
-    timeout 120 build/release/dravelin_tour "$out"
+    timeout 120 build/tour/dravelin_tour "$out"

@@ -1,5 +1,5 @@
+#include "controls/PaintThrottle.h"
 #include "copy/CopyFrame.h"
-#include "host/qt/Controls.h"
 #include "main/frmDravelin.h"
 #include "main/modDravelin.h"
 
@@ -180,7 +180,7 @@ void frmDravelin::runPastePanel() {
     ErrorPath.clear();
     showPasteStatus(QStringLiteral("Druk op Stop om te stoppen!"));
     {
-        host::PaintThrottle throttle(fraPlak, runningPaintIntervalMs);
+        controls::PaintThrottle throttle(fraPlak, runningPaintIntervalMs);
         const WritesConfined confined(fileSystem_, DoelDirectorie);
         runCopyRoutine();
     }

@@ -1,5 +1,6 @@
 #include "copy/CopyFrame.h"
-#include "host/qt/Controls.h"
+
+#include "controls/ListBox.h"
 #include "main/frmDravelin.h"
 
 #include <QProgressBar>
@@ -35,14 +36,14 @@ bool folderShows(host::FileSystem& fileSystem, const QString& folder) {
 // A new folder may take a moment to show on some drives: look for it for up to five seconds. No
 // event is pumped meanwhile, so nothing else can act on the half-made target.
 // Gives whether it showed.
-bool waitUntilFolderShows(host::FileSystem& fileSystem, const QString& folder) {
-    double start = fileSystem.clock();
+bool waitUntilFolderShows(host::FileSystem& fileSystem, host::Clock& clock, const QString& folder) {
+    double start = clock.secondsSinceMidnight();
     for (;;) {
         if (folderShows(fileSystem, folder))
             return true;
-        if (start > fileSystem.clock()) // midnight has passed since the wait began
+        if (start > clock.secondsSinceMidnight()) // midnight has passed since the wait began
             start -= secondsPerDay;
-        if (fileSystem.clock() > start + folderWaitSeconds)
+        if (clock.secondsSinceMidnight() > start + folderWaitSeconds)
             return false;
         // Looked for again in short steps, without keeping a core busy meanwhile.
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -50,7 +51,8 @@ bool waitUntilFolderShows(host::FileSystem& fileSystem, const QString& folder) {
 }
 
 // A new folder takes the permission bits of the source folder it copies: a private folder stays private.
-void makeSureFolderExists(host::FileSystem& fileSystem, const QString& folder, const QString& sourceFolder) {
+void makeSureFolderExists(host::FileSystem& fileSystem, host::Clock& clock, const QString& folder,
+                          const QString& sourceFolder) {
     if (folderShows(fileSystem, folder))
         return;
     // A drive root is never created.
@@ -58,7 +60,7 @@ void makeSureFolderExists(host::FileSystem& fileSystem, const QString& folder, c
         return;
     fileSystem.createFolder(folder, sourceFolder);
     // Copying on into a folder that is not there would only fail file by file.
-    if (!waitUntilFolderShows(fileSystem, folder) && !folderShows(fileSystem, folder))
+    if (!waitUntilFolderShows(fileSystem, clock, folder) && !folderShows(fileSystem, folder))
         throw host::HostError(host::errors::PathNotFound, folder);
 }
 
@@ -93,7 +95,7 @@ void frmDravelin::copyTree(PasteRule rule) {
                                                   QStringView(BronDirectorie).mid(startFolder.size()));
             }
             // Made before the mark is read: a marked folder still exists in the target, empty.
-            makeSureFolderExists(fileSystem_, DoelDirectorie, BronDirectorie);
+            makeSureFolderExists(fileSystem_, clock_, DoelDirectorie, BronDirectorie);
             // Read now, so marks set while the walk runs count for the folders still to come.
             if (!lstFindAllMaps->item(i)->isSelected())
                 copyFolderFiles(rule);

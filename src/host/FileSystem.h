@@ -80,8 +80,6 @@ public:
     // The probe with mask 0 and the file time of what it finds, in one look: the time of the plain file
     // that is not hidden at path, or nothing.
     virtual std::optional<qint64> plainFileTime(const QString& path) = 0;
-    // Seconds since local midnight, with fractions.
-    virtual double clock() = 0;
     virtual DriveSpace driveSpace(const QString& path) = 0;
 
     // Whether inner is outer or lies below it, by whole path components or by where both really lead.

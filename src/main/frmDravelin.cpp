@@ -1,8 +1,9 @@
 #include "main/frmDravelin.h"
 
-#include "host/qt/Controls.h"
-#include "host/qt/DirListBox.h"
-#include "host/qt/DriveListBox.h"
+#include "controls/ClickLabel.h"
+#include "controls/DirListBox.h"
+#include "controls/DriveListBox.h"
+#include "controls/ListBox.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -15,7 +16,8 @@ namespace {
 frmDravelin* theWindow = nullptr;
 }
 
-frmDravelin::frmDravelin(host::FileSystem& fileSystem, host::Toolkit& toolkit, QWidget* parent)
+frmDravelin::frmDravelin(host::FileSystem& fileSystem, host::Toolkit& toolkit, host::Clock& clock,
+                         QWidget* parent)
     : QMainWindow(parent)
     , drvUp(fileSystem)
     , drvDown(fileSystem)
@@ -23,10 +25,11 @@ frmDravelin::frmDravelin(host::FileSystem& fileSystem, host::Toolkit& toolkit, Q
     , filDown(fileSystem)
     , filFindAllMaps(fileSystem,
                      {.archive = true, .hidden = true, .normal = true, .readOnly = true, .system = true})
-    , dirFindAllMaps(fileSystem, host::FolderCursor::Reading::KeepWayBack)
+    , dirFindAllMaps(fileSystem, controls::FolderCursor::Reading::KeepWayBack)
     , comdialNewMap(toolkit)
     , fileSystem_(fileSystem)
-    , toolkit_(toolkit) {
+    , toolkit_(toolkit)
+    , clock_(clock) {
     theWindow = this;
     buildWindow();
     connectEvents();
@@ -51,13 +54,13 @@ void frmDravelin::connectEvents() {
     connect(mnuHelpItem, &QAction::triggered, this, &frmDravelin::mnuHelpItem_Click);
 
     // Drives
-    connect(lstDrivesUp, &host::DriveListBox::clicked, this, &frmDravelin::lstDrivesUp_Click);
-    connect(lstDrivesDown, &host::DriveListBox::clicked, this, &frmDravelin::lstDrivesDown_Click);
+    connect(lstDrivesUp, &controls::DriveListBox::clicked, this, &frmDravelin::lstDrivesUp_Click);
+    connect(lstDrivesDown, &controls::DriveListBox::clicked, this, &frmDravelin::lstDrivesDown_Click);
 
     // Folders and file lists
-    connect(dirUp, &host::DirListBox::mouseDown, this, &frmDravelin::dirUp_MouseDown);
-    connect(dirDown, &host::DirListBox::mouseDown, this, &frmDravelin::dirDown_MouseDown);
-    connect(lblPathDown, &host::ClickLabel::clicked, this, &frmDravelin::lblPathDown_Click);
+    connect(dirUp, &controls::DirListBox::mouseDown, this, &frmDravelin::dirUp_MouseDown);
+    connect(dirDown, &controls::DirListBox::mouseDown, this, &frmDravelin::dirDown_MouseDown);
+    connect(lblPathDown, &controls::ClickLabel::clicked, this, &frmDravelin::lblPathDown_Click);
     connect(cmdMapNew, &QPushButton::clicked, this, &frmDravelin::cmdMapNew_Click);
 
     // Upper filter
@@ -77,7 +80,7 @@ void frmDravelin::connectEvents() {
 
     // Exclusion list
     connect(lstFindAllMaps, &QListWidget::itemClicked, this, &frmDravelin::lstFindAllMaps_Click);
-    connect(lstFindAllMaps, &host::ListBox::mouseDown, this, &frmDravelin::lstFindAllMaps_MouseDown);
+    connect(lstFindAllMaps, &controls::ListBox::mouseDown, this, &frmDravelin::lstFindAllMaps_MouseDown);
     connect(cmdPlakWisSelected, &QPushButton::clicked, this, &frmDravelin::cmdPlakWisSelected_Click);
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "host/DriveList.h"
-#include "host/FileSource.h"
+#include "controls/DriveList.h"
+#include "controls/FileSource.h"
+#include "controls/FolderCursor.h"
+#include "controls/OpenDialog.h"
+#include "host/Clock.h"
 #include "host/FileSystem.h"
-#include "host/FolderCursor.h"
 #include "host/Toolkit.h"
 #include "main/DravelinState.h"
 
@@ -23,23 +25,24 @@ class QProgressBar;
 class QPushButton;
 class QTreeWidget;
 
-namespace host {
+namespace controls {
 class ClickLabel;
 class DirListBox;
 class DriveListBox;
 class ListBox;
-} // namespace host
+} // namespace controls
 
 // The program's only window: every control, the shared state and almost every procedure.
 // Its member functions live in the files of the subsystems they belong to:
 //   src/main/   construction, start-up, Exit, Help, DisableEnableFormSub
 //   src/panes/  drives.cpp, folders_and_files.cpp, filter.cpp
 //   src/copy/   copy_command.cpp, paste_run.cpp, file_copy_step.cpp, folder_copies.cpp,
-//               tree_scan.cpp (exclusion list handlers), tree_copy.cpp
+//               exclusion_list.cpp, tree_copy.cpp
 class frmDravelin : public QMainWindow, public DravelinPublicState, private DravelinPrivateState {
     Q_OBJECT
 public:
-    frmDravelin(host::FileSystem& fileSystem, host::Toolkit& toolkit, QWidget* parent = nullptr);
+    frmDravelin(host::FileSystem& fileSystem, host::Toolkit& toolkit, host::Clock& clock,
+                QWidget* parent = nullptr);
     ~frmDravelin() override;
 
     // The one window; modDravelin reaches the public members through it.
@@ -95,7 +98,7 @@ public:
     void CopySelectedFilesSub();
     void CopySelectedFilesIndienNodigSub();
 
-    // --- Exclusion list (src/copy/tree_scan.cpp) ---
+    // --- Exclusion list (src/copy/exclusion_list.cpp) ---
     void cmdExcludeDirs_Click();
     void lstFindAllMaps_Click();
     void lstFindAllMaps_MouseDown(int Button, int Shift, int X, int Y);
@@ -109,13 +112,13 @@ public:
     // Upper pane
     QGroupBox* fraUp = nullptr;
     std::array<QLabel*, 2> Label2{}; // "Sations"
-    host::DriveListBox* lstDrivesUp = nullptr;
+    controls::DriveListBox* lstDrivesUp = nullptr;
     QGroupBox* fraFilUp = nullptr;
     QLabel* lblDiskSpaceFreeUp = nullptr;
     QLabel* lblDiskSpaceTotalUp = nullptr;
     std::array<QLabel*, 2> Label3{}; // " Pad"
     QLabel* lblPathUp = nullptr;
-    host::DirListBox* dirUp = nullptr;
+    controls::DirListBox* dirUp = nullptr;
     QTreeWidget* lvwFilesUp = nullptr;
     // Upper filter
     QLabel* Label5 = nullptr;
@@ -127,16 +130,16 @@ public:
     QPushButton* cmdUnSelectAllUp = nullptr;
     // Lower pane
     QGroupBox* fraDown = nullptr;
-    host::DriveListBox* lstDrivesDown = nullptr;
+    controls::DriveListBox* lstDrivesDown = nullptr;
     QLabel* lblDiskSpaceTotalDown = nullptr;
     QLabel* lblDiskSpaceFreeDown = nullptr;
     QPushButton* cmdMapNew = nullptr;
-    host::ClickLabel* lblPathDown = nullptr;
-    host::DirListBox* dirDown = nullptr;
+    controls::ClickLabel* lblPathDown = nullptr;
+    controls::DirListBox* dirDown = nullptr;
     QTreeWidget* lvwFilesDown = nullptr;
     // Exclusion list
     QGroupBox* fraMapsAndSubMaps = nullptr;
-    host::ListBox* lstFindAllMaps = nullptr;
+    controls::ListBox* lstFindAllMaps = nullptr;
     QPlainTextEdit* txtPlakSelectedMap = nullptr;
     QPushButton* cmdPlakWisSelected = nullptr;
     // Paste panel
@@ -182,13 +185,13 @@ public:
     QAction* mnuHelpItem = nullptr;
 
     // Hidden controls: host services with no face of their own
-    host::DriveList drvUp;
-    host::DriveList drvDown;
-    host::FileSource filUp;
-    host::FileSource filDown;
-    host::FileSource filFindAllMaps;
-    host::FolderCursor dirFindAllMaps;
-    host::OpenDialog comdialNewMap;
+    controls::DriveList drvUp;
+    controls::DriveList drvDown;
+    controls::FileSource filUp;
+    controls::FileSource filDown;
+    controls::FileSource filFindAllMaps;
+    controls::FolderCursor dirFindAllMaps;
+    controls::OpenDialog comdialNewMap;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -198,9 +201,14 @@ private:
     void connectEvents();
     void ChangeDriveUpSub();
     void ChangeDriveDownSub();
+    // What the start-up needs of the drive panes (src/panes/drives.cpp).
+    void reportUnshownStation(const QString& drive);
+    QString showFirstUsableDrive(controls::DirListBox& folderList, QListWidget& driveList,
+                                 const controls::DriveList& drives);
 
     host::FileSystem& fileSystem_;
     host::Toolkit& toolkit_;
+    host::Clock& clock_;
     bool activated_ = false;
 
     // Helpers private to one subsystem file are declared here, grouped by that file.

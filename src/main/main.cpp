@@ -1,6 +1,7 @@
 #include "host/linux/LinuxFileSystem.h"
 #include "host/qt/DutchTranslations.h"
 #include "host/qt/QtToolkit.h"
+#include "host/qt/SystemClock.h"
 #include "main/frmDravelin.h"
 
 #include <QApplication>
@@ -40,7 +41,8 @@ int main(int argc, char* argv[]) {
     host::LinuxFileSystem fileSystem(host::mountedDrives());
     host::QtToolkit toolkit(
         [&fileSystem](const QString& folder) { return fileSystem.nativePathForDialog(folder); });
-    frmDravelin window(fileSystem, toolkit);
+    host::SystemClock clock;
+    frmDravelin window(fileSystem, toolkit, clock);
     toolkit.setDialogParent(&window);
     window.installEventFilter(new CloseAsExit(window));
     window.showMaximized();

@@ -1,10 +1,7 @@
+#include "controls/DirListBox.h"
+#include "controls/DriveListBox.h"
 #include "host/HostError.h"
-#include "host/qt/DirListBox.h"
-#include "host/qt/DriveListBox.h"
 #include "main/frmDravelin.h"
-#include "main/messages.h"
-#include "panes/drive_steps.h"
-#include "panes/texts.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -46,9 +43,8 @@ void frmDravelin::Form_Activate() {
     try {
         ChangeDriveUpSub();
     } catch (const host::HostError&) {
-        toolkit_.messageBox(panes::stationMessage(DriveUp.text() + QStringLiteral(":\\")),
-                            host::MessageIcon::None, messageTitle());
-        lowerStart = panes::showFirstUsableDrive(*dirUp, *lstDrivesUp, drvUp);
+        reportUnshownStation(DriveUp.text());
+        lowerStart = showFirstUsableDrive(*dirUp, *lstDrivesUp, drvUp);
     }
 
     DriveDown = lowerStart; // keeps the letter only
@@ -58,9 +54,8 @@ void frmDravelin::Form_Activate() {
         if (!lowerStart.isEmpty())
             ChangeDriveDownSub();
     } catch (const host::HostError&) {
-        toolkit_.messageBox(panes::stationMessage(DriveDown.text() + QStringLiteral(":\\")),
-                            host::MessageIcon::None, messageTitle());
-        panes::showFirstUsableDrive(*dirDown, *lstDrivesDown, drvDown);
+        reportUnshownStation(DriveDown.text());
+        showFirstUsableDrive(*dirDown, *lstDrivesDown, drvDown);
     }
 
     ShowDiskSpaceSub();

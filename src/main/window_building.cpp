@@ -1,8 +1,9 @@
-#include "host/qt/Controls.h"
-#include "host/qt/DirListBox.h"
-#include "host/qt/DriveListBox.h"
-#include "host/qt/ShownNames.h"
-#include "host/qt/TypingLimit.h"
+#include "controls/ClickLabel.h"
+#include "controls/DirListBox.h"
+#include "controls/DriveListBox.h"
+#include "controls/ListBox.h"
+#include "controls/ShownNames.h"
+#include "controls/TypingLimit.h"
 #include "main/frmDravelin.h"
 #include "main/layout.h"
 #include "main/scaling.h"
@@ -107,7 +108,7 @@ QWidget* makeControl(const layout::Control& row, QWidget* parent, host::FileSyst
     }
     case Kind::Label:
     case Kind::ClickLabel: {
-        QLabel* label = row.kind == Kind::Label ? new QLabel(parent) : new host::ClickLabel(parent);
+        QLabel* label = row.kind == Kind::Label ? new QLabel(parent) : new controls::ClickLabel(parent);
         styleLabel(label, row, scale);
         widget = label;
         break;
@@ -115,7 +116,7 @@ QWidget* makeControl(const layout::Control& row, QWidget* parent, host::FileSyst
     case Kind::TextBox: {
         auto* text = new QLineEdit(parent);
         if (row.flags & layout::MaxLength255)
-            text->setValidator(new host::TypingLimit(text, 255));
+            text->setValidator(new controls::TypingLimit(text, 255));
         widget = text;
         break;
     }
@@ -140,17 +141,17 @@ QWidget* makeControl(const layout::Control& row, QWidget* parent, host::FileSyst
         widget = new QCheckBox(parent);
         break;
     case Kind::ListBox:
-        widget = new host::DriveListBox(parent);
+        widget = new controls::DriveListBox(parent);
         break;
     case Kind::MarkingListBox: {
-        auto* list = new host::ListBox(parent);
+        auto* list = new controls::ListBox(parent);
         list->setSortingEnabled(true);
         list->setSelectionMode(QAbstractItemView::MultiSelection);
         widget = list;
         break;
     }
     case Kind::FolderList:
-        widget = new host::DirListBox(fileSystem, parent);
+        widget = new controls::DirListBox(fileSystem, parent);
         break;
     case Kind::FileListView: {
         auto* view = new QTreeWidget(parent);
@@ -175,7 +176,7 @@ QWidget* makeControl(const layout::Control& row, QWidget* parent, host::FileSyst
     }
     // Every list shows names; a name the font cannot draw shows a visible stand-in.
     if (auto* view = qobject_cast<QAbstractItemView*>(widget))
-        view->setItemDelegate(new host::ShownNameDelegate(view));
+        view->setItemDelegate(new controls::ShownNameDelegate(view));
     widget->setObjectName(layout::objectName(row.name, row.index));
     widget->setGeometry(scale.rect(row.place));
     // Nothing in the window moves or resizes; a fixed size also spares a layout request for every
@@ -269,12 +270,12 @@ void frmDravelin::buildWindow() {
         Label2[i] = made.take<QLabel>("Label2", i);
         Label3[i] = made.take<QLabel>("Label3", i);
     }
-    lstDrivesUp = made.take<host::DriveListBox>("lstDrivesUp");
+    lstDrivesUp = made.take<controls::DriveListBox>("lstDrivesUp");
     fraFilUp = made.take<QGroupBox>("fraFilUp");
     lblDiskSpaceFreeUp = made.take<QLabel>("lblDiskSpaceFreeUp");
     lblDiskSpaceTotalUp = made.take<QLabel>("lblDiskSpaceTotalUp");
     lblPathUp = made.take<QLabel>("lblPathUp");
-    dirUp = made.take<host::DirListBox>("dirUp");
+    dirUp = made.take<controls::DirListBox>("dirUp");
     lvwFilesUp = made.take<QTreeWidget>("lvwFilesUp");
     // Upper filter
     Label5 = made.take<QLabel>("Label5");
@@ -288,16 +289,16 @@ void frmDravelin::buildWindow() {
     cmdUnSelectAllUp = made.take<QPushButton>("cmdUnSelectAllUp");
     // Lower pane
     fraDown = made.take<QGroupBox>("fraDown");
-    lstDrivesDown = made.take<host::DriveListBox>("lstDrivesDown");
+    lstDrivesDown = made.take<controls::DriveListBox>("lstDrivesDown");
     lblDiskSpaceTotalDown = made.take<QLabel>("lblDiskSpaceTotalDown");
     lblDiskSpaceFreeDown = made.take<QLabel>("lblDiskSpaceFreeDown");
     cmdMapNew = made.take<QPushButton>("cmdMapNew");
-    lblPathDown = made.take<host::ClickLabel>("lblPathDown");
-    dirDown = made.take<host::DirListBox>("dirDown");
+    lblPathDown = made.take<controls::ClickLabel>("lblPathDown");
+    dirDown = made.take<controls::DirListBox>("dirDown");
     lvwFilesDown = made.take<QTreeWidget>("lvwFilesDown");
     // Exclusion list
     fraMapsAndSubMaps = made.take<QGroupBox>("fraMapsAndSubMaps");
-    lstFindAllMaps = made.take<host::ListBox>("lstFindAllMaps");
+    lstFindAllMaps = made.take<controls::ListBox>("lstFindAllMaps");
     txtPlakSelectedMap = made.take<QPlainTextEdit>("txtPlakSelectedMap");
     cmdPlakWisSelected = made.take<QPushButton>("cmdPlakWisSelected");
     // Paste panel

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "host/DriveList.h"
+#include "controls/DriveList.h"
 
 #include <QString>
 
 class QListWidget;
-namespace host {
+namespace controls {
 class DirListBox;
 }
 
@@ -18,7 +18,7 @@ void markDriveEntry(QListWidget& driveList, int count, const QString& key);
 
 // Points the folder list at the root of the first drive it can read, in drive order, and marks that
 // drive's entry. Gives the root ("d:\"), or an empty text when no drive can be read.
-QString showFirstUsableDrive(host::DirListBox& folderList, QListWidget& driveList,
-                             const host::DriveList& drives);
+QString showFirstUsableDrive(controls::DirListBox& folderList, QListWidget& driveList,
+                             const controls::DriveList& drives);
 
 } // namespace panes

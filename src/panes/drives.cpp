@@ -1,6 +1,6 @@
+#include "controls/DirListBox.h"
+#include "controls/DriveListBox.h"
 #include "host/HostError.h"
-#include "host/qt/DirListBox.h"
-#include "host/qt/DriveListBox.h"
 #include "main/frmDravelin.h"
 #include "main/messages.h"
 #include "panes/drive_steps.h"
@@ -25,8 +25,8 @@ void markDriveEntry(QListWidget& driveList, int count, const QString& key) {
     }
 }
 
-QString showFirstUsableDrive(host::DirListBox& folderList, QListWidget& driveList,
-                             const host::DriveList& drives) {
+QString showFirstUsableDrive(controls::DirListBox& folderList, QListWidget& driveList,
+                             const controls::DriveList& drives) {
     for (int i = 0; i < drives.listCount(); ++i) {
         const QString entry = drives.list(i);
         if (entry.isEmpty())
@@ -56,7 +56,7 @@ QString selectedText(const QListWidget& list) {
 // Points the folder list at the drive's root. When that fails it goes back to lastPath, marks that
 // folder's drive again and names the station that failed; when going back fails too, the error goes
 // to the caller.
-void changeDrive(host::DirListBox& folderList, QListWidget& driveList, const host::DriveList& drives,
+void changeDrive(controls::DirListBox& folderList, QListWidget& driveList, const controls::DriveList& drives,
                  const QString& drive, const QString& lastPath, host::Toolkit& toolkit) {
     const QString station = drive + QStringLiteral(":\\");
     bool shown = true;
@@ -106,6 +106,16 @@ void frmDravelin::ChangeDriveUpSub() {
 
 void frmDravelin::ChangeDriveDownSub() {
     changeDrive(*dirDown, *lstDrivesDown, drvDown, DriveDown, LastPathDown, toolkit_);
+}
+
+void frmDravelin::reportUnshownStation(const QString& drive) {
+    toolkit_.messageBox(panes::stationMessage(drive + QStringLiteral(":\\")), host::MessageIcon::None,
+                        messageTitle());
+}
+
+QString frmDravelin::showFirstUsableDrive(controls::DirListBox& folderList, QListWidget& driveList,
+                                          const controls::DriveList& drives) {
+    return panes::showFirstUsableDrive(folderList, driveList, drives);
 }
 
 void frmDravelin::ShowDiskSpaceSub() {

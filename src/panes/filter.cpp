@@ -1,5 +1,5 @@
+#include "controls/DirListBox.h"
 #include "host/HostError.h"
-#include "host/qt/DirListBox.h"
 #include "main/frmDravelin.h"
 #include "main/messages.h"
 
@@ -35,7 +35,7 @@ void frmDravelin::FilterFilesUpSub() {
     const QString p = dirUp->list(dirUp->listIndex());
     BronDirectorie = p;
     filUp.setPath(p);
-    using host::FileAttribute;
+    using controls::FileAttribute;
     constexpr FileAttribute byIndex[] = {FileAttribute::Archive, FileAttribute::Hidden, FileAttribute::Normal,
                                          FileAttribute::ReadOnly, FileAttribute::System};
     // A grey box counts as on.

@@ -1,6 +1,7 @@
 #include "host/HostError.h"
-#include "host/qt/Controls.h"
-#include "host/qt/DirListBox.h"
+
+#include "controls/ClickLabel.h"
+#include "controls/DirListBox.h"
 #include "main/frmDravelin.h"
 #include "main/modDravelin.h"
 #include "panes/texts.h"
@@ -16,7 +17,7 @@ constexpr int rightButton = 2;
 
 // Replaces the view's rows by one row per file of the source: name, length in bytes, date and time.
 // A file read fails the fill at its row; the rows before it stay.
-void fillFileRows(QTreeWidget& view, host::FileSource& source, host::FileSystem& fileSystem,
+void fillFileRows(QTreeWidget& view, controls::FileSource& source, host::FileSystem& fileSystem,
                   bool withCheckBoxes) {
     frmDravelin& form = frmDravelin::instance();
     form.PathWithBackslash = source.path();
@@ -40,8 +41,8 @@ void fillFileRows(QTreeWidget& view, host::FileSource& source, host::FileSystem&
 }
 
 // The lower file source's settings: every attribute, every name.
-void applyLowerSwitches(host::FileSource& source) {
-    using host::FileAttribute;
+void applyLowerSwitches(controls::FileSource& source) {
+    using controls::FileAttribute;
     source.setSwitch(FileAttribute::Archive, true);
     source.setSwitch(FileAttribute::Hidden, true);
     source.setSwitch(FileAttribute::Normal, true);
@@ -63,9 +64,10 @@ void frmDravelin::dirUp_MouseDown(int Button, int, int, int) {
         BronDirectorie = p;
         filUp.setPath(p);
         // Every attribute: the check boxes of the filter act only through the search.
-        for (const host::FileAttribute attribute :
-             {host::FileAttribute::Archive, host::FileAttribute::Hidden, host::FileAttribute::Normal,
-              host::FileAttribute::ReadOnly, host::FileAttribute::System})
+        for (const controls::FileAttribute attribute :
+             {controls::FileAttribute::Archive, controls::FileAttribute::Hidden,
+              controls::FileAttribute::Normal, controls::FileAttribute::ReadOnly,
+              controls::FileAttribute::System})
             filUp.setSwitch(attribute, true);
         filUp.setPattern(txtExtensieUp->text());
         filUp.refresh();

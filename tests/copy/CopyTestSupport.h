@@ -66,14 +66,16 @@ inline void makeFiles(const QString& nativeRoot, const QStringList& relativePath
 
 // A window like FormFixture's, on a file-system double of the test's own making that wraps the real
 // file system of temporary drives, and on a toolkit double of its own.
-template <typename FileSystemDouble, typename ToolkitDouble = host::RecordingToolkit> class WindowOn {
+template <typename FileSystemDouble, typename ToolkitDouble = host::RecordingToolkit,
+          typename ClockDouble = host::SystemClock>
+class WindowOn {
     TempDrives drives_; // first: the double wraps its file system
 
 public:
     explicit WindowOn(const QString& letters = QStringLiteral("cde"))
         : drives_(letters)
         , fs(drives_.real) {
-        form = std::make_unique<frmDravelin>(fs, toolkit);
+        form = std::make_unique<frmDravelin>(fs, toolkit, clock);
         form->show();
         QTest::qWait(0);
         form->Form_Activate();
@@ -82,6 +84,7 @@ public:
 
     FileSystemDouble fs;
     ToolkitDouble toolkit;
+    ClockDouble clock;
     std::unique_ptr<frmDravelin> form;
 };
 

@@ -1,5 +1,6 @@
 #include "CopyTestSupport.h"
-#include "host/qt/Controls.h"
+#include "controls/ListBox.h"
+
 #include "support/Fixture.h"
 #include "support/PasteDriver.h"
 

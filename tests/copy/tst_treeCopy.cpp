@@ -1,5 +1,7 @@
 #include "CopyTestSupport.h"
-#include "host/qt/Controls.h"
+#include "controls/ListBox.h"
+
+#include "host/testing/SteppingClock.h"
 #include "main/modDravelin.h"
 #include "support/Fixture.h"
 
@@ -31,22 +33,15 @@ int rowOf(const frmDravelin& form, const QString& text) {
     return found.isEmpty() ? -1 : form.lstFindAllMaps->row(found.first());
 }
 
-// A file system whose clock runs fast (a quarter second a call, across midnight if it starts late)
-// and on which a new folder shows only after a number of probes, or never.
+// A file system on which a new folder shows only after a number of probes, or never. The window runs on
+// a clock that moves a quarter second a reading, across midnight if it starts late.
 class SlowFolderFs : public host::ScriptedFileSystem {
 public:
     using ScriptedFileSystem::ScriptedFileSystem;
-    double now = 1000;
     int probesBeforeShowing = -1; // -1: a created folder never shows
     int probesWhileWaiting = 0;
     QString created;
 
-    double clock() override {
-        now += 0.25;
-        if (now >= 86400)
-            now -= 86400;
-        return now;
-    }
     void createFolder(const QString& folder, const QString& modelFolder) override {
         ScriptedFileSystem::createFolder(folder, modelFolder);
         created = folder;
@@ -262,10 +257,10 @@ private slots:
     }
     void newFolderIsWaitedFor() {
         QFETCH(double, clockStart);
-        WindowOn<SlowFolderFs> window;
+        WindowOn<SlowFolderFs, host::RecordingToolkit, host::SteppingClock> window;
         makeFiles(window.native(QStringLiteral("c:\\src")), {QStringLiteral("a/one.txt")});
         createFolder(window.native(QStringLiteral("d:\\dst")));
-        window.fs.now = clockStart;
+        window.clock.now = clockStart;
         window.fs.probesBeforeShowing = 8;
 
         copyTree(window, &frmDravelin::CopyMapsAndSubMapsSub, QStringLiteral("d:\\dst"));
@@ -283,11 +278,11 @@ private slots:
     }
     void folderThatNeverShowsEndsTheWalk() {
         QFETCH(double, clockStart);
-        WindowOn<SlowFolderFs> window;
+        WindowOn<SlowFolderFs, host::RecordingToolkit, host::SteppingClock> window;
         makeFiles(window.native(QStringLiteral("c:\\src")),
                   {QStringLiteral("a/one.txt"), QStringLiteral("b/two.txt")});
         createFolder(window.native(QStringLiteral("d:\\dst")));
-        window.fs.now = clockStart;
+        window.clock.now = clockStart;
 
         copyTree(window, &frmDravelin::CopyMapsAndSubMapsSub, QStringLiteral("d:\\dst"));
 

@@ -1,5 +1,5 @@
 #include "CopyTestSupport.h"
-#include "host/qt/Controls.h"
+#include "controls/ListBox.h"
 #include "main/modDravelin.h"
 #include "support/Fixture.h"
 #include "support/PasteDriver.h"
@@ -34,7 +34,7 @@ QList<int> selectedRows(const QListWidget& list) {
 // What the sorted list box holds after adding the texts one by one, in a shuffled order.
 QStringList addedOneByOne(QStringList texts) {
     std::shuffle(texts.begin(), texts.end(), *QRandomGenerator::global());
-    host::ListBox list;
+    controls::ListBox list;
     list.setSortingEnabled(true);
     for (const QString& text : texts)
         list.addItem(text);

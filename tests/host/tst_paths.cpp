@@ -1,6 +1,6 @@
 // Drive-letter paths on a Linux file system: name mapping, resolution, listings and the folder cursor.
-#include "host/FileSource.h"
-#include "host/FolderCursor.h"
+#include "controls/FileSource.h"
+#include "controls/FolderCursor.h"
 #include "host/HostError.h"
 #include "host/linux/NameCodec.h"
 #include "support/TempDrives.h"
@@ -59,7 +59,7 @@ private slots:
         const QByteArray odd[] = {"a\\b.txt", "bad\xff.txt", "caf\xc3\xa9.txt"};
         for (const QByteArray& name : odd)
             createRaw(drives.native("c:\\src"), name);
-        host::FileSource source(drives.real);
+        controls::FileSource source(drives.real);
         source.setPath("c:\\src");
         QCOMPARE(source.listCount(), 3);
         createFolder(drives.native("d:\\dst"));
@@ -138,7 +138,7 @@ private slots:
         testing::TempDrives drives;
         createFolder(drives.native("d:\\a\\b\\c1"));
         createFolder(drives.native("d:\\a\\b\\c2"));
-        host::FolderCursor cursor(drives.real);
+        controls::FolderCursor cursor(drives.real);
         cursor.setPath("D:\\A\\b");
         QCOMPARE(cursor.path(), QStringLiteral("d:\\a\\b"));
         QCOMPARE(cursor.listCount(), 2);
@@ -161,7 +161,7 @@ private slots:
     void refreshSeesChangesAtOnce() {
         testing::TempDrives drives;
         createFolder(drives.native("c:\\top\\one"));
-        host::FolderCursor cursor(drives.real);
+        controls::FolderCursor cursor(drives.real);
         cursor.setPath("c:\\top");
         QCOMPARE(cursor.listCount(), 1);
         createFolder(drives.native("c:\\top\\two"));

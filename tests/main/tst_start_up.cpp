@@ -1,6 +1,7 @@
-#include "host/qt/Controls.h"
-#include "host/qt/DirListBox.h"
-#include "host/qt/DriveListBox.h"
+
+#include "controls/ClickLabel.h"
+#include "controls/DirListBox.h"
+#include "controls/DriveListBox.h"
 #include "panes/texts.h"
 #include "support/Fixture.h"
 #include "support/PaneDriver.h"
@@ -24,7 +25,7 @@ QStringList entries(const QListWidget* list) {
     return texts;
 }
 
-QStringList entries(const host::DriveList& drives) {
+QStringList entries(const controls::DriveList& drives) {
     QStringList texts;
     for (int i = 0; i < drives.listCount(); ++i)
         texts.append(drives.list(i));
@@ -116,7 +117,8 @@ private slots:
     void startUpRunsOnceWhenShown() {
         TempDrives drives;
         host::RecordingToolkit toolkit;
-        frmDravelin form(drives.fs, toolkit);
+        host::SystemClock clock;
+        frmDravelin form(drives.fs, toolkit, clock);
         QCOMPARE(form.lstDrivesUp->count(), 0);
         form.show();
         QTRY_COMPARE(form.lstDrivesUp->count(), 3);

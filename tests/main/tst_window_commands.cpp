@@ -1,5 +1,5 @@
-#include "host/qt/DirListBox.h"
-#include "host/qt/DriveListBox.h"
+#include "controls/DirListBox.h"
+#include "controls/DriveListBox.h"
 #include "support/Fixture.h"
 #include "support/PaneDriver.h"
 

@@ -1,5 +1,7 @@
-#include "host/qt/Controls.h"
-#include "host/qt/DirListBox.h"
+
+#include "controls/ClickLabel.h"
+#include "controls/DirListBox.h"
+#include "controls/ListBox.h"
 #include "main/layout.h"
 #include "support/Fixture.h"
 

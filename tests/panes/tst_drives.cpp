@@ -1,5 +1,5 @@
-#include "host/qt/DirListBox.h"
-#include "host/qt/DriveListBox.h"
+#include "controls/DirListBox.h"
+#include "controls/DriveListBox.h"
 #include "panes/drive_steps.h"
 #include "panes/texts.h"
 #include "support/Fixture.h"
@@ -18,7 +18,7 @@ namespace {
 // The controls of one pane, so that each case runs in both.
 struct Pane {
     QListWidget* drives;
-    host::DirListBox* folders;
+    controls::DirListBox* folders;
     QLabel* total;
     QLabel* free;
 };

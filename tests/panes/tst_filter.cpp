@@ -1,4 +1,4 @@
-#include "host/qt/DirListBox.h"
+#include "controls/DirListBox.h"
 #include "support/Fixture.h"
 #include "support/PaneDriver.h"
 
@@ -144,9 +144,10 @@ private slots:
             form.chkFileBoxUp[i]->setCheckState(boxes[i]);
         QTest::mouseClick(form.cmdZoekUp, Qt::LeftButton);
         QCOMPARE(columnTexts(form.lvwFilesUp, 0), listed);
-        const host::FileAttribute attributes[] = {host::FileAttribute::Archive, host::FileAttribute::Hidden,
-                                                  host::FileAttribute::Normal, host::FileAttribute::ReadOnly,
-                                                  host::FileAttribute::System};
+        const controls::FileAttribute attributes[] = {
+            controls::FileAttribute::Archive, controls::FileAttribute::Hidden,
+            controls::FileAttribute::Normal, controls::FileAttribute::ReadOnly,
+            controls::FileAttribute::System};
         for (int i = 0; i < 5; ++i)
             QCOMPARE(form.filUp.switchOn(attributes[i]), boxes[i] != Qt::Unchecked);
     }

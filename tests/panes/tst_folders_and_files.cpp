@@ -1,6 +1,7 @@
+#include "controls/ClickLabel.h"
 #include "host/HostError.h"
-#include "host/qt/Controls.h"
-#include "host/qt/DirListBox.h"
+
+#include "controls/DirListBox.h"
 #include "panes/texts.h"
 #include "support/Fixture.h"
 #include "support/PaneDriver.h"
@@ -20,7 +21,7 @@ using namespace testing;
 namespace {
 
 struct Pane {
-    host::DirListBox* folders;
+    controls::DirListBox* folders;
     QLabel* path;
     QTreeWidget* files;
 };

@@ -1,8 +1,9 @@
 // Names that hold a backslash or bytes that are not UTF-8: every list shows a visible stand-in for
 // what no font can draw, and such files still copy through the window under their very own names.
-#include "host/qt/Controls.h"
-#include "host/qt/DirListBox.h"
-#include "host/qt/ShownNames.h"
+
+#include "controls/DirListBox.h"
+#include "controls/ListBox.h"
+#include "controls/ShownNames.h"
 #include "support/PasteDriver.h"
 
 #include <QAbstractItemView>
@@ -139,7 +140,7 @@ private slots:
     void standIns() {
         QFETCH(QString, text);
         QFETCH(QString, shown);
-        QCOMPARE(host::shownName(text), shown);
+        QCOMPARE(controls::shownName(text), shown);
     }
 
     // Both ways of copying by name: the folder tree (which lists the folders in the exclusion list) and

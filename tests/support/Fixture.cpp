@@ -6,7 +6,7 @@ namespace testing {
 
 FormFixture::FormFixture(const QString& letters)
     : drives(letters)
-    , form(std::make_unique<frmDravelin>(drives.fs, toolkit)) {
+    , form(std::make_unique<frmDravelin>(drives.fs, toolkit, clock)) {
     form->show();
     QTest::qWait(0);
     form->Form_Activate(); // runs once; a no-op when showing the window already ran it

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/qt/SystemClock.h"
 #include "host/testing/RecordingToolkit.h"
 #include "main/frmDravelin.h"
 #include "support/TempDrives.h"
@@ -16,6 +17,7 @@ public:
 
     TempDrives drives;
     host::RecordingToolkit toolkit;
+    host::SystemClock clock;
     std::unique_ptr<frmDravelin> form;
 };
 

@@ -1,7 +1,7 @@
 #include "support/PaneDriver.h"
 
+#include "controls/DirListBox.h"
 #include "host/HostError.h"
-#include "host/qt/DirListBox.h"
 
 #include <QListWidget>
 #include <QTest>
@@ -17,13 +17,13 @@ PreparedForm::PreparedForm(const QString& letters)
 PreparedForm::~PreparedForm() = default;
 
 void PreparedForm::start() {
-    form = std::make_unique<frmDravelin>(drives.fs, toolkit);
+    form = std::make_unique<frmDravelin>(drives.fs, toolkit, clock);
     form->show();
     QTest::qWait(0);
     form->Form_Activate();
 }
 
-bool highlight(host::DirListBox* list, const QString& folder) {
+bool highlight(controls::DirListBox* list, const QString& folder) {
     // The rows hold the folders from the root down to the current one, then the subfolders.
     const int depth = list->count() - list->listCount();
     for (int index = -depth; index < list->listCount(); ++index) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/qt/SystemClock.h"
 #include "host/testing/RecordingToolkit.h"
 #include "main/frmDravelin.h"
 #include "support/TempDrives.h"
@@ -24,12 +25,13 @@ public:
 
     TempDrives drives;
     host::RecordingToolkit toolkit;
+    host::SystemClock clock;
     std::unique_ptr<frmDravelin> form;
 };
 
 // Highlights the entry of folder in the folder list: a folder on the way from the root to the
 // current folder, or one of its subfolders. False when the list does not show it.
-bool highlight(host::DirListBox* list, const QString& folder);
+bool highlight(controls::DirListBox* list, const QString& folder);
 // Presses and releases a mouse button in the middle of a list's visible area.
 void pressOn(QListWidget* list, Qt::MouseButton button);
 // Clicks entry row of a list with the left button, as the user picks a drive.

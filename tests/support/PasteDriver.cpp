@@ -1,6 +1,6 @@
 #include "support/PasteDriver.h"
 
-#include "host/qt/DirListBox.h"
+#include "controls/DirListBox.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -34,7 +34,7 @@ QString stateName(PanelState state) {
 
 namespace {
 
-void rightPressOn(host::DirListBox* list, const QString& folder) {
+void rightPressOn(controls::DirListBox* list, const QString& folder) {
     list->setPath(folder); // the folder becomes current and highlighted
     QTest::mouseClick(list->viewport(), Qt::RightButton, {}, list->viewport()->rect().center());
 }

@@ -1,10 +1,13 @@
 // Walks the real window through the four steps of a copy on a small demonstration tree and takes a
 // screenshot of the whole screen at each step with ImageMagick's `import`. tools/screenshots.sh runs it
 // inside Xvfb with openbox; it writes nothing outside its temporary tree and the screenshot folder.
+#include "controls/ClickLabel.h"
+#include "controls/ListBox.h"
 #include "host/linux/LinuxFileSystem.h"
-#include "host/qt/Controls.h"
-#include "host/qt/DirListBox.h"
-#include "host/qt/DriveListBox.h"
+#include "host/qt/SystemClock.h"
+
+#include "controls/DirListBox.h"
+#include "controls/DriveListBox.h"
 #include "host/qt/DutchTranslations.h"
 #include "host/qt/QtToolkit.h"
 #include "main/frmDravelin.h"
@@ -59,7 +62,7 @@ void makeDemoTree(const QString& root) {
 }
 
 // Highlights folder in the folder list, as a click of the left button would.
-void highlight(host::DirListBox* list, const QString& folder) {
+void highlight(controls::DirListBox* list, const QString& folder) {
     const int depth = list->count() - list->listCount();
     for (int index = -depth; index < list->listCount(); ++index)
         if (list->list(index) == folder)
@@ -197,7 +200,8 @@ int main(int argc, char* argv[]) {
     host::LinuxFileSystem fileSystem(drives);
     host::QtToolkit toolkit(
         [&fileSystem](const QString& folder) { return fileSystem.nativePathForDialog(folder); });
-    frmDravelin window(fileSystem, toolkit);
+    host::SystemClock clock;
+    frmDravelin window(fileSystem, toolkit, clock);
     toolkit.setDialogParent(&window);
     window.showMaximized();
 

@@ -6,7 +6,6 @@
 #include "host/linux/NativeFolder.h"
 
 #include <QFile>
-#include <QTime>
 
 #include <array>
 
@@ -458,10 +457,6 @@ QString LinuxFileSystem::probe(const QString& path, ProbeMask mask) {
     if (S_ISDIR(st.st_mode) && mask == ProbeMask::FoldersToo)
         return name.isEmpty() ? impl_->parse(path).text() : name;
     return QString();
-}
-
-double LinuxFileSystem::clock() {
-    return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
 }
 
 DriveSpace LinuxFileSystem::driveSpace(const QString& path) {

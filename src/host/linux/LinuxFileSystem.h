@@ -45,7 +45,6 @@ public:
     void confineWritesTo(const QString& root) override;
     QString probe(const QString& path, ProbeMask mask) override;
     std::optional<qint64> plainFileTime(const QString& path) override;
-    double clock() override;
     DriveSpace driveSpace(const QString& path) override;
     bool isSameOrInside(const QString& inner, const QString& outer) override;
 

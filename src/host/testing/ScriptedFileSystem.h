@@ -52,7 +52,6 @@ public:
     void confineWritesTo(const QString& root) override { real_.confineWritesTo(root); }
     QString probe(const QString& path, ProbeMask mask) override { return real_.probe(path, mask); }
     std::optional<qint64> plainFileTime(const QString& path) override { return real_.plainFileTime(path); }
-    double clock() override { return real_.clock(); }
     DriveSpace driveSpace(const QString& path) override;
     bool isSameOrInside(const QString& inner, const QString& outer) override {
         return real_.isSameOrInside(inner, outer);

@@ -1,8 +1,8 @@
-#include "host/qt/TypingLimit.h"
+#include "controls/TypingLimit.h"
 
 #include <QLineEdit>
 
-namespace host {
+namespace controls {
 
 TypingLimit::TypingLimit(QLineEdit* box, int maxLength)
     : QValidator(box)
@@ -19,4 +19,4 @@ QValidator::State TypingLimit::validate(QString& input, int&) const {
     return Acceptable;
 }
 
-} // namespace host
+} // namespace controls

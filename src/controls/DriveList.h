@@ -4,12 +4,12 @@
 
 #include <QStringList>
 
-namespace host {
+namespace controls {
 
 // A hidden drive list: the host's drive entries as they stood when it was made.
 class DriveList {
 public:
-    explicit DriveList(const FileSystem& fileSystem)
+    explicit DriveList(const host::FileSystem& fileSystem)
         : entries_(fileSystem.driveEntries()) {}
 
     int listCount() const { return static_cast<int>(entries_.size()); }
@@ -21,17 +21,4 @@ private:
     QStringList entries_;
 };
 
-// The hidden open dialog: the folder it opens in, and the modal dialog itself.
-class Toolkit;
-class OpenDialog {
-public:
-    explicit OpenDialog(Toolkit& toolkit)
-        : toolkit_(toolkit) {}
-    QString InitDir;
-    void ShowOpen();
-
-private:
-    Toolkit& toolkit_;
-};
-
-} // namespace host
+} // namespace controls

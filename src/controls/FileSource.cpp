@@ -1,6 +1,6 @@
-#include "host/FileSource.h"
+#include "controls/FileSource.h"
 
-namespace host {
+namespace controls {
 
 namespace {
 
@@ -49,12 +49,12 @@ bool matchesPattern(const QString& name, const QString& pattern) {
     return false;
 }
 
-FileSource::FileSource(FileSystem& fileSystem, Switches switches)
+FileSource::FileSource(host::FileSystem& fileSystem, Switches switches)
     : fileSystem_(fileSystem)
     , switches_(switches) {}
 
 void FileSource::setPath(const QString& folder) {
-    path_ = fileSystem_.folderText(folder, FolderMatch::Exact);
+    path_ = fileSystem_.folderText(folder, host::FolderMatch::Exact);
     stale_ = true;
 }
 
@@ -114,7 +114,7 @@ QString FileSource::list(int index) {
     return index >= 0 && index < names_.size() ? names_.at(index) : QString();
 }
 
-bool FileSource::admits(const FileEntry& entry) const {
+bool FileSource::admits(const host::FileEntry& entry) const {
     if (entry.hidden && !switches_.hidden)
         return false;
     if (entry.system && !switches_.system)
@@ -132,9 +132,9 @@ void FileSource::readIfStale() {
     if (!path_.isEmpty()) {
         // Read-only matters only where the switches admit read-only and other files differently.
         const bool readOnlyMatters = switches_.readOnly != (switches_.normal || switches_.archive);
-        const QList<FileEntry> entries = fileSystem_.fileEntries(
-            path_, readOnlyMatters ? ReadOnlyDetail::Needed : ReadOnlyDetail::NotNeeded);
-        for (const FileEntry& entry : entries)
+        const QList<host::FileEntry> entries = fileSystem_.fileEntries(
+            path_, readOnlyMatters ? host::ReadOnlyDetail::Needed : host::ReadOnlyDetail::NotNeeded);
+        for (const host::FileEntry& entry : entries)
             if (admits(entry) && matchesPattern(entry.name, pattern_))
                 names.append(entry.name);
     }
@@ -142,4 +142,4 @@ void FileSource::readIfStale() {
     stale_ = false;
 }
 
-} // namespace host
+} // namespace controls

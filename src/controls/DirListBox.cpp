@@ -1,12 +1,12 @@
-#include "host/qt/DirListBox.h"
+#include "controls/DirListBox.h"
 
+#include "controls/MouseCodes.h"
 #include "host/HostError.h"
-#include "host/qt/Controls.h"
 
 #include <QMouseEvent>
 #include <QStyle>
 
-namespace host {
+namespace controls {
 
 namespace {
 
@@ -18,7 +18,7 @@ QString lastComponent(const QString& folder) {
 
 } // namespace
 
-DirListBox::DirListBox(FileSystem& fileSystem, QWidget* parent)
+DirListBox::DirListBox(host::FileSystem& fileSystem, QWidget* parent)
     : QListWidget(parent)
     , cursor_(fileSystem) {
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -63,7 +63,7 @@ void DirListBox::open(QListWidgetItem* item) {
     const QString target = cursor_.list(row - cursor_.depth());
     try {
         setPath(target);
-    } catch (const HostError&) {
+    } catch (const host::HostError&) {
         // A folder that cannot be read is not opened; the list stays as it was.
     }
 }
@@ -78,4 +78,4 @@ void DirListBox::mousePressEvent(QMouseEvent* event) {
     emit mouseDown(button, shiftCode(*event), at.x(), at.y());
 }
 
-} // namespace host
+} // namespace controls

@@ -2,7 +2,7 @@
 
 #include <QListWidget>
 
-namespace host {
+namespace controls {
 
 // A drive list. Its marked entry changes only by a click of the left button or by the keyboard, and
 // both report a click: a person who walks the list with the arrow keys expects the pane to follow as
@@ -23,4 +23,4 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 };
 
-} // namespace host
+} // namespace controls

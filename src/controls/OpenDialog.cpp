@@ -1,11 +1,11 @@
-#include "host/DriveList.h"
+#include "controls/OpenDialog.h"
 
 #include "host/Toolkit.h"
 
-namespace host {
+namespace controls {
 
 void OpenDialog::ShowOpen() {
     toolkit_.showOpenDialog(InitDir);
 }
 
-} // namespace host
+} // namespace controls

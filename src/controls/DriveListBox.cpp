@@ -1,9 +1,9 @@
-#include "host/qt/DriveListBox.h"
+#include "controls/DriveListBox.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
 
-namespace host {
+namespace controls {
 
 DriveListBox::DriveListBox(QWidget* parent)
     : QListWidget(parent) {
@@ -40,4 +40,4 @@ void DriveListBox::keyPressEvent(QKeyEvent* event) {
         emit clicked();
 }
 
-} // namespace host
+} // namespace controls

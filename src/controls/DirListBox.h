@@ -1,10 +1,10 @@
 #pragma once
 
-#include "host/FolderCursor.h"
+#include "controls/FolderCursor.h"
 
 #include <QListWidget>
 
-namespace host {
+namespace controls {
 
 // The visible folder list: from the drive root down to the current folder each folder as an open
 // folder, then the current folder's subfolders indented under it. A click highlights an entry, a
@@ -12,7 +12,7 @@ namespace host {
 class DirListBox : public QListWidget {
     Q_OBJECT
 public:
-    DirListBox(FileSystem& fileSystem, QWidget* parent = nullptr);
+    DirListBox(host::FileSystem& fileSystem, QWidget* parent = nullptr);
 
     // Makes folder current and shows it; fails (and shows what it showed) when it cannot be read.
     void setPath(const QString& folder);
@@ -39,4 +39,4 @@ private:
     FolderCursor cursor_;
 };
 
-} // namespace host
+} // namespace controls

@@ -1,6 +1,6 @@
-#include "host/qt/ShownNames.h"
+#include "controls/ShownNames.h"
 
-namespace host {
+namespace controls {
 
 namespace {
 
@@ -32,4 +32,4 @@ QString ShownNameDelegate::displayText(const QVariant& value, const QLocale& loc
     return QStyledItemDelegate::displayText(value, locale);
 }
 
-} // namespace host
+} // namespace controls

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace host {
+namespace controls {
 
 // A folder list used as a cursor: the current folder, its subfolders, and the way up to the root.
 // list(-1) is the current folder, list(-2) its parent, and so on up to the drive root;
@@ -21,7 +21,7 @@ public:
                      // walk reads each folder once, as find does; refresh() forgets them all
     };
 
-    explicit FolderCursor(FileSystem& fileSystem, Reading reading = Reading::Fresh);
+    explicit FolderCursor(host::FileSystem& fileSystem, Reading reading = Reading::Fresh);
 
     // Makes folder current and reads it; on failure the cursor stays where it was.
     void setPath(const QString& folder);
@@ -45,7 +45,7 @@ private:
     void moveTo(const QString& folder, bool mayKeep);
     std::shared_ptr<const Listing> read(const QString& folder) const;
 
-    FileSystem& fileSystem_;
+    host::FileSystem& fileSystem_;
     Reading reading_;
     QString path_;
     QStringList ancestors_; // root first, current folder last
@@ -56,4 +56,4 @@ private:
 // Joins a folder text and a name with one backslash.
 QString joinPath(const QString& folder, const QString& name);
 
-} // namespace host
+} // namespace controls

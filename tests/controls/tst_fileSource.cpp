@@ -1,5 +1,5 @@
 // Which files a file source lists: the pattern and the five attribute switches.
-#include "host/FileSource.h"
+#include "controls/FileSource.h"
 #include "support/TempDrives.h"
 
 #include <QFile>
@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using host::FileAttribute;
+using controls::FileAttribute;
 
 class TestFileSource : public QObject {
     Q_OBJECT
@@ -46,7 +46,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, pattern);
         QFETCH(bool, matches);
-        QCOMPARE(host::matchesPattern(name, pattern), matches);
+        QCOMPARE(controls::matchesPattern(name, pattern), matches);
     }
 
     void switches_data() {
@@ -73,7 +73,7 @@ private slots:
         testing::createFile(drives.native("c:\\.hidden"), "h");
         testing::createFolder(drives.native("c:\\folder.txt"));
 
-        host::FileSource source(drives.real);
+        controls::FileSource source(drives.real);
         source.setPath("c:\\");
         const FileAttribute order[] = {FileAttribute::Archive, FileAttribute::Hidden, FileAttribute::Normal,
                                        FileAttribute::ReadOnly, FileAttribute::System};
@@ -92,7 +92,7 @@ private slots:
         QVERIFY(mkfifo(QFile::encodeName(drives.native("c:\\pipe")).constData(), 0600) == 0);
         QVERIFY(symlink("real.txt", QFile::encodeName(drives.native("c:\\link.txt")).constData()) == 0);
         QVERIFY(symlink("missing", QFile::encodeName(drives.native("c:\\dangling")).constData()) == 0);
-        host::FileSource source(drives.real);
+        controls::FileSource source(drives.real);
         source.setPath("c:\\");
         QCOMPARE(source.listCount(), 2);
         QCOMPARE(source.list(0), QStringLiteral("link.txt"));
@@ -102,7 +102,7 @@ private slots:
     void readsAgainAfterEverySetting() {
         testing::TempDrives drives;
         testing::createFile(drives.native("c:\\a.txt"), "a");
-        host::FileSource source(drives.real);
+        controls::FileSource source(drives.real);
         source.setPath("c:\\");
         QCOMPARE(source.listCount(), 1);
         testing::createFile(drives.native("c:\\b.txt"), "b");

@@ -6,7 +6,7 @@
 
 #include <array>
 
-namespace host {
+namespace controls {
 
 enum class FileAttribute { Archive, Hidden, Normal, ReadOnly, System };
 
@@ -26,7 +26,7 @@ class FileSource {
 public:
     using Switches = FileSwitches;
 
-    explicit FileSource(FileSystem& fileSystem, Switches switches = Switches());
+    explicit FileSource(host::FileSystem& fileSystem, Switches switches = Switches());
 
     // Makes folder the source's folder; fails when it cannot be reached.
     void setPath(const QString& folder);
@@ -43,9 +43,9 @@ public:
 
 private:
     void readIfStale();
-    bool admits(const FileEntry& entry) const;
+    bool admits(const host::FileEntry& entry) const;
 
-    FileSystem& fileSystem_;
+    host::FileSystem& fileSystem_;
     QString path_;
     QString pattern_ = QStringLiteral("*.*");
     Switches switches_;
@@ -56,4 +56,4 @@ private:
 // Whether name matches one of the ';'-separated wildcard patterns, ignoring case.
 bool matchesPattern(const QString& name, const QString& pattern);
 
-} // namespace host
+} // namespace controls

@@ -4,7 +4,7 @@
 
 class QLineEdit;
 
-namespace host {
+namespace controls {
 
 // Bounds what a person types into a text box, not what the program shows there: a text box whose
 // maximum length Qt knew would cut off a path the program puts in it. A text already longer than the
@@ -22,4 +22,4 @@ private:
     int shownLength_ = 0;
 };
 
-} // namespace host
+} // namespace controls

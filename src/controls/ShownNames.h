@@ -2,7 +2,7 @@
 
 #include <QStyledItemDelegate>
 
-namespace host {
+namespace controls {
 
 // A name with a backslash or with bytes that are not UTF-8 reaches the program as a text with
 // characters of a private-use range, so that it maps back to the very same bytes. No font draws those
@@ -20,4 +20,4 @@ public:
     QString displayText(const QVariant& value, const QLocale& locale) const override;
 };
 
-} // namespace host
+} // namespace controls

@@ -1,6 +1,6 @@
-#include "host/FolderCursor.h"
+#include "controls/FolderCursor.h"
 
-namespace host {
+namespace controls {
 
 namespace {
 
@@ -38,7 +38,7 @@ QStringList foldersFromRoot(const QString& folder) {
 
 } // namespace
 
-FolderCursor::FolderCursor(FileSystem& fileSystem, Reading reading)
+FolderCursor::FolderCursor(host::FileSystem& fileSystem, Reading reading)
     : fileSystem_(fileSystem)
     , reading_(reading) {}
 
@@ -46,7 +46,7 @@ void FolderCursor::setPath(const QString& folder) {
     // A subfolder or a folder on the way up is already in the form the listings give: reading it
     // tells whether it can still be reached.
     const bool known = indexOf(folder) >= 0 || ancestors_.contains(folder);
-    moveTo(known ? folder : fileSystem_.folderText(folder, FolderMatch::ExactOrSingleCaseTwin), true);
+    moveTo(known ? folder : fileSystem_.folderText(folder, host::FolderMatch::ExactOrSingleCaseTwin), true);
 }
 
 void FolderCursor::refresh() {
@@ -110,4 +110,4 @@ int FolderCursor::indexOf(const QString& subfolder) const {
     return static_cast<int>(current_->subfolders.indexOf(subfolder));
 }
 
-} // namespace host
+} // namespace controls
