@@ -58,8 +58,8 @@ void chooseFolder(controls::DirListBox* list, const QString& folder) {
 int paste(int copyCommand, int pasteCommand, const QString& source, const QString& target, bool scanOnly) {
     host::LinuxFileSystem fileSystem(host::drivesAt({{QLatin1Char('c'), QStringLiteral("/")}}));
     BenchToolkit toolkit([&](const QString& folder) { return fileSystem.nativePathForDialog(folder); });
-    host::SystemClock clock;
-    frmDravelin window(fileSystem, toolkit, clock);
+    host::SystemClock timeOfDay;
+    frmDravelin window(fileSystem, toolkit, timeOfDay);
     window.show();
     QTest::qWait(1); // lets the start-up run
     chooseFolder(window.dirUp, onDriveC(source));

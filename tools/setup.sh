@@ -3,10 +3,11 @@
 # Usage: bash tools/setup.sh [more packages a tool needs besides]
 set -euo pipefail
 
-# Beside the build tools and Qt: Qt's own Dutch texts, the validators of the desktop entry and the
-# AppStream metainfo, and what CPack needs to make the .deb (dpkg-shlibdeps, file).
+# Beside the build tools and Qt: Qt's own Dutch texts, the checks of the source (clang-format,
+# clang-tidy), the validators of the desktop entry and the AppStream metainfo, and what CPack needs to
+# make the .deb (dpkg-shlibdeps, file).
 packages=(build-essential cmake ninja-build qt6-base-dev qt6-qpa-plugins libgl-dev fonts-dejavu-core
-          qt6-translations-l10n desktop-file-utils appstream dpkg-dev file "$@")
+          qt6-translations-l10n clang-format clang-tidy desktop-file-utils appstream dpkg-dev file "$@")
 
 missing=()
 for package in "${packages[@]}"; do

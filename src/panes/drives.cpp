@@ -31,7 +31,7 @@ QString showFirstUsableDrive(controls::DirListBox& folderList, QListWidget& driv
         const QString entry = drives.list(i);
         if (entry.isEmpty())
             continue;
-        const QString root = entry.left(1) + QStringLiteral(":\\");
+        QString root = entry.left(1) + QStringLiteral(":\\");
         try {
             folderList.setPath(root);
             folderList.refresh();

@@ -61,7 +61,7 @@ private slots:
     // carries the target's name before the whole file does.
     void largeFileKeepsTheWindowAlive() {
         FormFixture fixture;
-        fixture.drives.real.copySeams().sliceBytes = 64 * 1024;
+        fixture.drives.real.copySeams().sliceBytes = qint64{64} * 1024;
         const QByteArray content(10 * 64 * 1024 + 5, 'L');
         createFile(fixture.drives.native(QStringLiteral("c:\\src\\big.bin")), content);
         createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));

@@ -136,11 +136,11 @@ private slots:
         QFETCH(TemporaryFiles, temporaries);
         testing::TempDrives drives;
         drives.real.copySeams().temporaries = temporaries;
-        createFile(drives.native("c:\\big.bin"), QByteArray(512 * 1024, 'b'));
+        createFile(drives.native("c:\\big.bin"), QByteArray(qsizetype{512} * 1024, 'b'));
         createFile(drives.native("d:\\big.bin"), "earlier version", kOld);
         struct rlimit old {};
         getrlimit(RLIMIT_FSIZE, &old);
-        const struct rlimit small { 64 * 1024, old.rlim_max };
+        const struct rlimit small { rlim_t{64} * 1024, old.rlim_max };
         QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
         const int number = errorOf([&] { drives.real.copyFile("c:\\big.bin", "d:\\big.bin"); });
         setrlimit(RLIMIT_FSIZE, &old);
@@ -167,11 +167,11 @@ private slots:
         const QString source = drives.native("c:\\log.txt");
         createFile(source, QByteArray(300000, 'o'), kOld);
         createFile(drives.native("d:\\log.txt"), "earlier version", kOld);
-        drives.real.copySeams().sliceBytes = 64 * 1024;
+        drives.real.copySeams().sliceBytes = qint64{64} * 1024;
         int done = 0;
         drives.real.copySeams().afterSlice = [&](qint64 moved) {
             // Between two reads of the first slice another program writes a new, shorter version.
-            if (moved == 64 * 1024 && done++ < changes)
+            if (moved == qint64{64} * 1024 && done++ < changes)
                 createFile(source, QByteArray(100000, 'n'), kOld);
         };
         QCOMPARE(errorOf([&] { drives.real.copyFile("c:\\log.txt", "d:\\log.txt"); }), number);

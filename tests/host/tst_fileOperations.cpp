@@ -115,7 +115,7 @@ private slots:
             QSKIP("no tmpfs mount here");
         const auto unmount = qScopeGuard([&] { umount(QFile::encodeName(small).constData()); });
         createFile(drives.native("d:\\big.bin"), "earlier version", kOld);
-        createFile(drives.native("c:\\big.bin"), QByteArray(256 * 1024, 'b'));
+        createFile(drives.native("c:\\big.bin"), QByteArray(qsizetype{256} * 1024, 'b'));
         QCOMPARE(errorOf([&] { drives.real.copyFile("c:\\big.bin", "d:\\big.bin"); }),
                  host::errors::DiskFull);
         QCOMPARE(readFile(drives.native("d:\\big.bin")), QByteArray("earlier version"));

@@ -155,8 +155,8 @@ private slots:
         FormFixture fixture;
         makeOddTree(fixture.drives);
         frmDravelin& form = *fixture.form;
-        const QString backslash(QChar(0x2216));
-        const QString byte(QChar(QChar::ReplacementCharacter));
+        const QString backslash{QChar(0x2216)};
+        const QString byte{QChar(QChar::ReplacementCharacter)};
 
         chooseSourceFolder(fixture, QStringLiteral("c:\\odd"));
         checkShown(form.lvwFilesUp, {QStringLiteral("back") + backslash + QStringLiteral("slash.txt"),

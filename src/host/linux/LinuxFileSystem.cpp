@@ -158,7 +158,7 @@ struct LinuxFileSystem::Impl {
     }
 
     PathParts folderParts(const QString& folder) const {
-        const PathParts parts = parse(folder);
+        PathParts parts = parse(folder);
         struct stat st {};
         if (::stat(parts.native().constData(), &st) != 0)
             throw HostError(folderErrorFor(errno), folder);
