@@ -1,9 +1,7 @@
 #include "controls/DirListBox.h"
 
-#include "controls/MouseCodes.h"
 #include "host/HostError.h"
 
-#include <QMouseEvent>
 #include <QStyle>
 
 namespace controls {
@@ -19,7 +17,7 @@ QString lastComponent(const QString& folder) {
 } // namespace
 
 DirListBox::DirListBox(host::FileSystem& fileSystem, QWidget* parent)
-    : QListWidget(parent)
+    : ListBox(parent, HandledPresses::LeftButtonOnly)
     , cursor_(fileSystem) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QListWidget::itemActivated, this, &DirListBox::open);
@@ -66,16 +64,6 @@ void DirListBox::open(QListWidgetItem* item) {
     } catch (const host::HostError&) {
         // A folder that cannot be read is not opened; the list stays as it was.
     }
-}
-
-void DirListBox::mousePressEvent(QMouseEvent* event) {
-    const int button = mouseButtonCode(*event);
-    if (event->button() == Qt::LeftButton)
-        QListWidget::mousePressEvent(event);
-    else
-        event->accept();
-    const QPoint at = event->position().toPoint();
-    emit mouseDown(button, shiftCode(*event), at.x(), at.y());
 }
 
 } // namespace controls

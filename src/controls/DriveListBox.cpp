@@ -1,7 +1,8 @@
 #include "controls/DriveListBox.h"
 
+#include "controls/LeftButtonOnly.h"
+
 #include <QKeyEvent>
-#include <QMouseEvent>
 
 namespace controls {
 
@@ -12,25 +13,16 @@ DriveListBox::DriveListBox(QWidget* parent)
 }
 
 void DriveListBox::mousePressEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        QListWidget::mousePressEvent(event);
-    else
-        event->accept();
+    passLeftButtonOnly(*event, [&] { QListWidget::mousePressEvent(event); });
 }
 
 void DriveListBox::mouseReleaseEvent(QMouseEvent* event) {
     // The list would report a click for the release of any button over the entry pressed last.
-    if (event->button() == Qt::LeftButton)
-        QListWidget::mouseReleaseEvent(event);
-    else
-        event->accept();
+    passLeftButtonOnly(*event, [&] { QListWidget::mouseReleaseEvent(event); });
 }
 
 void DriveListBox::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton)
-        QListWidget::mouseDoubleClickEvent(event);
-    else
-        event->accept();
+    passLeftButtonOnly(*event, [&] { QListWidget::mouseDoubleClickEvent(event); });
 }
 
 void DriveListBox::keyPressEvent(QKeyEvent* event) {

@@ -36,6 +36,24 @@ bool matchesOne(const QString& foldedName, QString pattern) {
     return wildcardMatch(foldedName, pattern.toCaseFolded());
 }
 
+// Where the switch of an attribute is kept.
+bool FileSwitches::*switchOf(FileAttribute attribute) {
+    switch (attribute) {
+    case FileAttribute::Archive:
+        return &FileSwitches::archive;
+    case FileAttribute::Hidden:
+        return &FileSwitches::hidden;
+    case FileAttribute::Normal:
+        return &FileSwitches::normal;
+    case FileAttribute::ReadOnly:
+        return &FileSwitches::readOnly;
+    case FileAttribute::System:
+        return &FileSwitches::system;
+    }
+    Q_UNREACHABLE();
+    return nullptr;
+}
+
 } // namespace
 
 bool matchesPattern(const QString& name, const QString& pattern) {
@@ -64,40 +82,17 @@ void FileSource::setPattern(const QString& pattern) {
 }
 
 void FileSource::setSwitch(FileAttribute attribute, bool on) {
-    switch (attribute) {
-    case FileAttribute::Archive:
-        switches_.archive = on;
-        break;
-    case FileAttribute::Hidden:
-        switches_.hidden = on;
-        break;
-    case FileAttribute::Normal:
-        switches_.normal = on;
-        break;
-    case FileAttribute::ReadOnly:
-        switches_.readOnly = on;
-        break;
-    case FileAttribute::System:
-        switches_.system = on;
-        break;
-    }
+    switches_.*switchOf(attribute) = on;
+    stale_ = true;
+}
+
+void FileSource::setSwitches(const Switches& switches) {
+    switches_ = switches;
     stale_ = true;
 }
 
 bool FileSource::switchOn(FileAttribute attribute) const {
-    switch (attribute) {
-    case FileAttribute::Archive:
-        return switches_.archive;
-    case FileAttribute::Hidden:
-        return switches_.hidden;
-    case FileAttribute::Normal:
-        return switches_.normal;
-    case FileAttribute::ReadOnly:
-        return switches_.readOnly;
-    case FileAttribute::System:
-        return switches_.system;
-    }
-    return false;
+    return switches_.*switchOf(attribute);
 }
 
 void FileSource::refresh() {

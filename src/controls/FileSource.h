@@ -17,6 +17,9 @@ struct FileSwitches {
     bool normal = true;
     bool readOnly = true;
     bool system = false;
+
+    // Every attribute admits: every file of the folder is listed.
+    static constexpr FileSwitches all() { return {true, true, true, true, true}; }
 };
 
 // The files of one folder that match a pattern and the attribute switches, in list order.
@@ -35,6 +38,7 @@ public:
     void setPattern(const QString& pattern);
     const QString& pattern() const { return pattern_; }
     void setSwitch(FileAttribute attribute, bool on);
+    void setSwitches(const Switches& switches);
     bool switchOn(FileAttribute attribute) const;
     void refresh();
 

@@ -1,27 +1,13 @@
 #include "controls/FolderCursor.h"
 
+#include "host/PathTexts.h"
+
 namespace controls {
 
 namespace {
 
 // Up to this many subfolders are searched one by one; more get an index.
 constexpr qsizetype searchedWithoutIndex = 32;
-
-} // namespace
-
-QString joinPath(const QString& folder, const QString& name) {
-    // Made to its exact size: a scan keeps one such text for every folder of the tree.
-    const bool separated = folder.endsWith(QLatin1Char('\\'));
-    QString path;
-    path.reserve(folder.size() + (separated ? 0 : 1) + name.size());
-    path += folder;
-    if (!separated)
-        path += QLatin1Char('\\');
-    path += name;
-    return path;
-}
-
-namespace {
 
 // "c:\a\b" gives "c:\", "c:\a", "c:\a\b".
 QStringList foldersFromRoot(const QString& folder) {
@@ -46,13 +32,14 @@ void FolderCursor::setPath(const QString& folder) {
     // A subfolder or a folder on the way up is already in the form the listings give: reading it
     // tells whether it can still be reached.
     const bool known = indexOf(folder) >= 0 || ancestors_.contains(folder);
-    moveTo(known ? folder : fileSystem_.folderText(folder, host::FolderMatch::ExactOrSingleCaseTwin), true);
+    moveTo(known ? folder : fileSystem_.folderText(folder, host::FolderMatch::ExactOrSingleCaseTwin),
+           KeptReading::MayServe);
 }
 
 void FolderCursor::refresh() {
     wayBack_.clear();
     if (!path_.isEmpty())
-        moveTo(path_, false);
+        moveTo(path_, KeptReading::ReadAgain);
 }
 
 std::shared_ptr<const FolderCursor::Listing> FolderCursor::read(const QString& folder) const {
@@ -60,7 +47,7 @@ std::shared_ptr<const FolderCursor::Listing> FolderCursor::read(const QString& f
     auto listing = std::make_shared<Listing>();
     listing->subfolders.reserve(names.size());
     for (const QString& name : names)
-        listing->subfolders.append(joinPath(folder, name));
+        listing->subfolders.append(host::joinPath(folder, name));
     // A few subfolders are searched in a moment; many get an index, so that finding one stays as
     // quick in a folder of 20,000 as in one of 20.
     if (listing->subfolders.size() > searchedWithoutIndex) {
@@ -71,11 +58,11 @@ std::shared_ptr<const FolderCursor::Listing> FolderCursor::read(const QString& f
     return listing;
 }
 
-void FolderCursor::moveTo(const QString& folder, bool mayKeep) {
+void FolderCursor::moveTo(const QString& folder, KeptReading keptReading) {
     // Only a folder above the current one, read on the way down, is taken as it was read.
     const bool above = ancestors_.indexOf(folder) >= 0 && folder != path_;
     std::shared_ptr<const Listing> listing;
-    if (mayKeep && above)
+    if (keptReading == KeptReading::MayServe && above)
         listing = wayBack_.value(folder);
     if (!listing)
         listing = read(folder);

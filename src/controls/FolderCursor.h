@@ -41,8 +41,10 @@ private:
         QStringList subfolders; // full paths
         QHash<QString, int> index;
     };
+    // Whether a move may take the reading kept for the folder instead of reading it.
+    enum class KeptReading { MayServe, ReadAgain };
 
-    void moveTo(const QString& folder, bool mayKeep);
+    void moveTo(const QString& folder, KeptReading keptReading);
     std::shared_ptr<const Listing> read(const QString& folder) const;
 
     host::FileSystem& fileSystem_;
@@ -52,8 +54,5 @@ private:
     std::shared_ptr<const Listing> current_;
     QHash<QString, std::shared_ptr<const Listing>> wayBack_; // with Reading::KeepWayBack
 };
-
-// Joins a folder text and a name with one backslash.
-QString joinPath(const QString& folder, const QString& name);
 
 } // namespace controls

@@ -9,12 +9,20 @@ namespace controls {
 class ListBox : public QListWidget {
     Q_OBJECT
 public:
-    using QListWidget::QListWidget;
+    // Which presses the list handles itself, and so let move its highlight.
+    enum class HandledPresses { AnyButton, LeftButtonOnly };
+
+    explicit ListBox(QWidget* parent = nullptr, HandledPresses handled = HandledPresses::AnyButton);
+
 signals:
+    // shift 1 shift, 2 control, 4 alt.
     void mouseDown(int button, int shift, int x, int y);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    HandledPresses handled_;
 };
 
 } // namespace controls

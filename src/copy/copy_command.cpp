@@ -1,4 +1,5 @@
 #include "main/frmDravelin.h"
+#include "main/messages.h"
 
 #include <QAction>
 #include <QLabel>
@@ -21,7 +22,7 @@ void frmDravelin::mnuCopyUpIndexItem_Click(int Index) {
     // The path label, not BronDirectorie, tells whether a source folder has been chosen.
     if (lblPathUp->text().isEmpty()) {
         toolkit_.messageBox(QStringLiteral("Selecteer boven eerst een pad met de rechtermuisknop!"),
-                            host::MessageIcon::None, QStringLiteral("Zelvarin"));
+                            host::MessageIcon::None, messageTitle());
         return;
     }
     if (Index == 3 && !anyRowChecked(*lvwFilesUp)) {

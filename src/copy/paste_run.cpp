@@ -1,5 +1,6 @@
 #include "controls/PaintThrottle.h"
 #include "copy/CopyFrame.h"
+#include "host/PathTexts.h"
 #include "main/frmDravelin.h"
 #include "main/modDravelin.h"
 
@@ -16,15 +17,6 @@ namespace {
 // While a copy runs the panel changes after every file; drawing it at most this often keeps a tree
 // of small files from spending its time on repaints.
 constexpr int runningPaintIntervalMs = 100;
-
-// Whether inner is outer or lies below it, comparing whole path components: c:\data2 is not inside
-// c:\data.
-bool sameOrBelowByText(const QString& inner, const QString& outer) {
-    if (!inner.startsWith(outer))
-        return false;
-    return inner.size() == outer.size() || outer.endsWith(QLatin1Char('\\')) ||
-           inner.at(outer.size()) == QLatin1Char('\\');
-}
 
 } // namespace
 
@@ -71,7 +63,7 @@ void frmDravelin::refusePaste(const QString& reason) {
 // By text, and by where both folders really lead, so that a target reached through a link or
 // another drive letter is caught too.
 bool frmDravelin::targetInsideSource() {
-    if (sameOrBelowByText(DoelDirectorie, BronDirectorie))
+    if (host::isSameOrBelowByText(DoelDirectorie, BronDirectorie))
         return true;
     try {
         return fileSystem_.isSameOrInside(DoelDirectorie, BronDirectorie);
@@ -240,13 +232,6 @@ void frmDravelin::closePastePanel() {
     DisableEnableFormSub();
     // A drive that went away meanwhile must not keep the program from going on: a beep says that a
     // figure or the lower list could not be refreshed.
-    const auto refreshOrBeep = [this](void (frmDravelin::*refresh)()) {
-        try {
-            (this->*refresh)();
-        } catch (const host::HostError&) {
-            toolkit_.beep();
-        }
-    };
-    refreshOrBeep(&frmDravelin::ShowDiskSpaceSub);
-    refreshOrBeep(&frmDravelin::FillFilesDownSub);
+    beepOnHostError([this] { ShowDiskSpaceSub(); });
+    beepOnHostError([this] { FillFilesDownSub(); });
 }

@@ -4,6 +4,7 @@
 #include "controls/DirListBox.h"
 #include "controls/DriveListBox.h"
 #include "controls/ListBox.h"
+#include "host/HostError.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -21,10 +22,9 @@ frmDravelin::frmDravelin(host::FileSystem& fileSystem, host::Toolkit& toolkit, h
     : QMainWindow(parent)
     , drvUp(fileSystem)
     , drvDown(fileSystem)
-    , filUp(fileSystem, {.archive = true, .hidden = true, .normal = true, .readOnly = true, .system = true})
+    , filUp(fileSystem, controls::FileSwitches::all())
     , filDown(fileSystem)
-    , filFindAllMaps(fileSystem,
-                     {.archive = true, .hidden = true, .normal = true, .readOnly = true, .system = true})
+    , filFindAllMaps(fileSystem, controls::FileSwitches::all())
     , dirFindAllMaps(fileSystem, controls::FolderCursor::Reading::KeepWayBack)
     , comdialNewMap(toolkit)
     , fileSystem_(fileSystem)
@@ -82,6 +82,14 @@ void frmDravelin::connectEvents() {
     connect(lstFindAllMaps, &QListWidget::itemClicked, this, &frmDravelin::lstFindAllMaps_Click);
     connect(lstFindAllMaps, &controls::ListBox::mouseDown, this, &frmDravelin::lstFindAllMaps_MouseDown);
     connect(cmdPlakWisSelected, &QPushButton::clicked, this, &frmDravelin::cmdPlakWisSelected_Click);
+}
+
+void frmDravelin::beepOnHostError(const std::function<void()>& work) {
+    try {
+        work();
+    } catch (const host::HostError&) {
+        toolkit_.beep();
+    }
 }
 
 void frmDravelin::showEvent(QShowEvent* event) {

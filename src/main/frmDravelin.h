@@ -12,6 +12,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <functional>
 
 class QAction;
 class QCheckBox;
@@ -108,7 +109,8 @@ public:
     void CopyMapsAndSubMapsSub();
     void CopyMapAndSubmapsIndienNodigSub();
 
-    // --- Controls; each widget's objectName is its name here ("cmdFileBoxUp_0" for an array member) ---
+    // --- Controls, each made and set from its row of the layout (main/layout.cpp); each widget's
+    // objectName is its name here ("cmdFileBoxUp_0" for an array member) ---
     // Upper pane
     QGroupBox* fraUp = nullptr;
     std::array<QLabel*, 2> Label2{}; // "Sations"
@@ -211,7 +213,15 @@ private:
     host::Clock& clock_;
     bool activated_ = false;
 
+    // Runs work; a host error that ends it is a beep (a folder or drive that cannot be read now).
+    void beepOnHostError(const std::function<void()>& work);
+
     // Helpers private to one subsystem file are declared here, grouped by that file.
+    // src/panes/drives.cpp
+    void followDriveList(const QListWidget& driveList, const controls::DirListBox& folderList,
+                         FixedWidthText<1>& drive, QString& lastPath, void (frmDravelin::*changeDrive)());
+    // src/panes/folders_and_files.cpp
+    QString chooseHighlightedSource(const controls::FileSwitches& switches);
     // src/copy/paste_run.cpp
     void closePastePanel();
     void refusePaste(const QString& reason);

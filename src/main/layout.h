@@ -4,8 +4,12 @@
 
 #include <span>
 
+class QObject;
+class frmDravelin;
+
 // The window's controls and menus as data: frmDravelin::buildWindow() makes the widgets from these
-// tables, so every place, caption and tooltip can be read and checked here, away from the logic.
+// tables and puts each into the window member its row names, so every place, caption and tooltip can
+// be read and checked here, away from the logic. A new control is one row here and its member.
 namespace layout {
 
 // Places are in twips, as the window was drawn; main/scaling.h makes pixels of them.
@@ -19,14 +23,14 @@ struct Place {
 enum class Kind {
     Frame,          // QGroupBox without a title, painted in the normal grey
     Label,          // QLabel
-    ClickLabel,     // host::ClickLabel: a label that reports a click
+    ClickLabel,     // controls::ClickLabel: a label that reports a click
     TextBox,        // QLineEdit
     Memo,           // QPlainTextEdit: multi-line, read-only, vertical scroll bar
     Button,         // QPushButton
     CheckBox,       // QCheckBox
-    ListBox,        // host::DriveListBox: single selection, a keyboard change is a click too
-    MarkingListBox, // host::ListBox: sorted, each click marks or unmarks an entry
-    FolderList,     // host::DirListBox
+    ListBox,        // controls::DriveListBox: single selection, a keyboard change is a click too
+    MarkingListBox, // controls::ListBox: sorted, each click marks or unmarks an entry
+    FolderList,     // controls::DirListBox
     FileListView,   // QTreeWidget in report view; the caption holds the column headers, '|' between them
     ProgressBar,    // QProgressBar, 0 to 100
 };
@@ -45,9 +49,13 @@ enum Flag : unsigned {
     MaxLength255 = 1u << 8, // a bound on typing; the program may show a longer text
 };
 
+// Puts what was made for a row into the window member that holds it (main/LayoutBinding.h).
+using Binding = void (*)(frmDravelin& window, QObject* made, int index);
+
 struct Control {
     const char* name;
-    int index; // place in its control array; -1 for a control of its own
+    int index;      // place in its control array; -1 for a control of its own
+    Binding member; // the window's member that holds it
     Kind kind;
     const char* parent;  // name of the frame that holds it; "" for the window's client area
     Place place;         // relative to the parent frame (frames: to the client area below the menu bar)
@@ -67,7 +75,8 @@ enum class MenuKind {
 
 struct MenuItem {
     const char* name;
-    int index; // place in its control array; -1 for an item of its own
+    int index;      // place in its control array; -1 for an item of its own
+    Binding member; // the window's member that holds it
     MenuKind kind;
     const char* parent; // the menu of an entry; "" otherwise
     const char* caption;

@@ -193,19 +193,15 @@ QWidget* makeControl(const layout::Control& row, QWidget* parent, host::FileSyst
     return widget;
 }
 
-// The widgets made from the tables, by objectName.
+// The frames and menus made so far, by objectName: a later row names its frame or menu so.
 class Made {
 public:
     void add(QObject* object) { byName_.insert(object->objectName(), object); }
-    QWidget* widget(const char* name) const {
-        return qobject_cast<QWidget*>(byName_.value(QString::fromUtf8(name)));
-    }
 
-    template <typename T> T* take(const char* name, int index = -1) const {
-        const QString key = layout::objectName(name, index);
-        T* object = qobject_cast<T*>(byName_.value(key));
+    template <typename T> T* named(const char* name) const {
+        T* object = qobject_cast<T*>(byName_.value(QString::fromUtf8(name)));
         if (object == nullptr)
-            qFatal("The layout has no control %s of the kind the window needs", qPrintable(key));
+            qFatal("The layout names %s before making it", name);
         return object;
     }
 
@@ -238,10 +234,10 @@ void frmDravelin::buildWindow() {
 
     Made made;
     for (const layout::Control& row : layout::controls()) {
-        QWidget* parent = *row.parent ? made.widget(row.parent) : client;
-        if (parent == nullptr)
-            qFatal("The layout names frame %s before making it", row.parent);
-        made.add(makeControl(row, parent, fileSystem_, scale));
+        QWidget* parent = *row.parent ? made.named<QWidget>(row.parent) : client;
+        QWidget* control = makeControl(row, parent, fileSystem_, scale);
+        made.add(control);
+        row.member(*this, control, row.index);
     }
 
     QMenuBar* bar = menuBar();
@@ -254,7 +250,7 @@ void frmDravelin::buildWindow() {
             object = bar->addMenu(caption);
             break;
         case layout::MenuKind::Entry:
-            object = made.take<QMenu>(item.parent)->addAction(caption);
+            object = made.named<QMenu>(item.parent)->addAction(caption);
             break;
         case layout::MenuKind::BarCommand:
             object = bar->addAction(caption);
@@ -262,88 +258,6 @@ void frmDravelin::buildWindow() {
         }
         object->setObjectName(layout::objectName(item.name, item.index));
         made.add(object);
+        item.member(*this, object, item.index);
     }
-
-    // Upper pane
-    fraUp = made.take<QGroupBox>("fraUp");
-    for (int i = 0; i < 2; ++i) {
-        Label2[i] = made.take<QLabel>("Label2", i);
-        Label3[i] = made.take<QLabel>("Label3", i);
-    }
-    lstDrivesUp = made.take<controls::DriveListBox>("lstDrivesUp");
-    fraFilUp = made.take<QGroupBox>("fraFilUp");
-    lblDiskSpaceFreeUp = made.take<QLabel>("lblDiskSpaceFreeUp");
-    lblDiskSpaceTotalUp = made.take<QLabel>("lblDiskSpaceTotalUp");
-    lblPathUp = made.take<QLabel>("lblPathUp");
-    dirUp = made.take<controls::DirListBox>("dirUp");
-    lvwFilesUp = made.take<QTreeWidget>("lvwFilesUp");
-    // Upper filter
-    Label5 = made.take<QLabel>("Label5");
-    txtExtensieUp = made.take<QLineEdit>("txtExtensieUp");
-    cmdZoekUp = made.take<QPushButton>("cmdZoekUp");
-    for (int i = 0; i < 5; ++i) {
-        cmdFileBoxUp[i] = made.take<QPushButton>("cmdFileBoxUp", i);
-        chkFileBoxUp[i] = made.take<QCheckBox>("chkFileBoxUp", i);
-    }
-    cmdSelectAllUp = made.take<QPushButton>("cmdSelectAllUp");
-    cmdUnSelectAllUp = made.take<QPushButton>("cmdUnSelectAllUp");
-    // Lower pane
-    fraDown = made.take<QGroupBox>("fraDown");
-    lstDrivesDown = made.take<controls::DriveListBox>("lstDrivesDown");
-    lblDiskSpaceTotalDown = made.take<QLabel>("lblDiskSpaceTotalDown");
-    lblDiskSpaceFreeDown = made.take<QLabel>("lblDiskSpaceFreeDown");
-    cmdMapNew = made.take<QPushButton>("cmdMapNew");
-    lblPathDown = made.take<controls::ClickLabel>("lblPathDown");
-    dirDown = made.take<controls::DirListBox>("dirDown");
-    lvwFilesDown = made.take<QTreeWidget>("lvwFilesDown");
-    // Exclusion list
-    fraMapsAndSubMaps = made.take<QGroupBox>("fraMapsAndSubMaps");
-    lstFindAllMaps = made.take<controls::ListBox>("lstFindAllMaps");
-    txtPlakSelectedMap = made.take<QPlainTextEdit>("txtPlakSelectedMap");
-    cmdPlakWisSelected = made.take<QPushButton>("cmdPlakWisSelected");
-    // Paste panel
-    fraPlak = made.take<QGroupBox>("fraPlak");
-    lblPlakOnder = made.take<QLabel>("lblPlakOnder");
-    Label7 = made.take<QLabel>("Label7");
-    txtBronPad = made.take<QLineEdit>("txtBronPad");
-    Label8 = made.take<QLabel>("Label8");
-    txtDoelPad = made.take<QLineEdit>("txtDoelPad");
-    Label11 = made.take<QLabel>("Label11");
-    Label10 = made.take<QLabel>("Label10");
-    Label12 = made.take<QLabel>("Label12");
-    pgbPlakDirs = made.take<QProgressBar>("pgbPlakDirs");
-    Label16 = made.take<QLabel>("Label16");
-    Label13 = made.take<QLabel>("Label13");
-    pgbPlakFiles = made.take<QProgressBar>("pgbPlakFiles");
-    lblFilesCopied = made.take<QLabel>("lblFilesCopied");
-    Label4 = made.take<QLabel>("Label4");
-    lblBronMap = made.take<QLabel>("lblBronMap");
-    Label17 = made.take<QLabel>("Label17");
-    lblDoelMap = made.take<QLabel>("lblDoelMap");
-    Label18 = made.take<QLabel>("Label18");
-    lblBytesMax = made.take<QLabel>("lblBytesMax");
-    Label20 = made.take<QLabel>("Label20");
-    lblBytesUsed = made.take<QLabel>("lblBytesUsed");
-    Label19 = made.take<QLabel>("Label19");
-    lblBytesFree = made.take<QLabel>("lblBytesFree");
-    for (int i = 0; i < 2; ++i) {
-        Label1[i] = made.take<QLabel>("Label1", i);
-        lblOpdracht[i] = made.take<QLabel>("lblOpdracht", i);
-    }
-    Label9 = made.take<QLabel>("Label9");
-    txtPlakStatus = made.take<QPlainTextEdit>("txtPlakStatus");
-    cmdPlakStart = made.take<QPushButton>("cmdPlakStart");
-    cmdPlakStop = made.take<QPushButton>("cmdPlakStop");
-    cmdPlakEnd = made.take<QPushButton>("cmdPlakEnd");
-    cmdExcludeDirs = made.take<QPushButton>("cmdExcludeDirs");
-    // Menus
-    mnuMenuItem = made.take<QMenu>("mnuMenuItem");
-    mnuExitItem = made.take<QAction>("mnuExitItem");
-    mnuCopyItem = made.take<QMenu>("mnuCopyItem");
-    for (int i = 1; i <= 3; ++i)
-        mnuCopyUpIndexItem[i] = made.take<QAction>("mnuCopyUpIndexItem", i);
-    mnuPlakItem = made.take<QMenu>("mnuPlakItem");
-    for (int i = 1; i <= 2; ++i)
-        mnuPlakIndexItem[i] = made.take<QAction>("mnuPlakIndexItem", i);
-    mnuHelpItem = made.take<QAction>("mnuHelpItem");
 }

@@ -79,25 +79,24 @@ void changeDrive(controls::DirListBox& folderList, QListWidget& driveList, const
 } // namespace
 
 void frmDravelin::lstDrivesUp_Click() {
-    try {
-        DriveUp = selectedText(*lstDrivesUp);
-        LastPathUp = dirUp->path().toLower();
-        ChangeDriveUpSub();
-        ShowDiskSpaceSub();
-    } catch (const host::HostError&) {
-        toolkit_.beep();
-    }
+    followDriveList(*lstDrivesUp, *dirUp, DriveUp, LastPathUp, &frmDravelin::ChangeDriveUpSub);
 }
 
 void frmDravelin::lstDrivesDown_Click() {
-    try {
-        DriveDown = selectedText(*lstDrivesDown);
-        LastPathDown = dirDown->path().toLower();
-        ChangeDriveDownSub();
+    followDriveList(*lstDrivesDown, *dirDown, DriveDown, LastPathDown, &frmDravelin::ChangeDriveDownSub);
+}
+
+// The pane shows the drive marked in its drive list, or goes back to the folder it showed; the drive
+// figures follow. A pane that can show neither is a beep.
+void frmDravelin::followDriveList(const QListWidget& driveList, const controls::DirListBox& folderList,
+                                  FixedWidthText<1>& drive, QString& lastPath,
+                                  void (frmDravelin::*changeDrive)()) {
+    beepOnHostError([&] {
+        drive = selectedText(driveList);
+        lastPath = folderList.path().toLower();
+        (this->*changeDrive)();
         ShowDiskSpaceSub();
-    } catch (const host::HostError&) {
-        toolkit_.beep();
-    }
+    });
 }
 
 void frmDravelin::ChangeDriveUpSub() {

@@ -1,5 +1,3 @@
-#include "controls/DirListBox.h"
-#include "host/HostError.h"
 #include "main/frmDravelin.h"
 #include "main/messages.h"
 
@@ -22,27 +20,18 @@ void frmDravelin::cmdZoekUp_Click() {
             return;
         }
     }
-    try {
+    // A folder that cannot be read (gone, drive not ready) is a beep, as with the right button.
+    beepOnHostError([this] {
         FilterFilesUpSub();
         FillFilesUpSub();
-    } catch (const host::HostError&) {
-        // The folder cannot be read (gone, drive not ready): as with the right button, a beep.
-        toolkit_.beep();
-    }
+    });
 }
 
 void frmDravelin::FilterFilesUpSub() {
-    const QString p = dirUp->list(dirUp->listIndex());
-    BronDirectorie = p;
-    filUp.setPath(p);
-    using controls::FileAttribute;
-    constexpr FileAttribute byIndex[] = {FileAttribute::Archive, FileAttribute::Hidden, FileAttribute::Normal,
-                                         FileAttribute::ReadOnly, FileAttribute::System};
-    // A grey box counts as on.
-    for (int i = 0; i < 5; ++i)
-        filUp.setSwitch(byIndex[i], chkFileBoxUp[i]->checkState() != Qt::Unchecked);
-    filUp.setPattern(txtExtensieUp->text());
-    filUp.refresh();
+    // The boxes in the order archive, hidden, normal, read-only, system; a grey box counts as on.
+    const auto on = [this](std::size_t box) { return chkFileBoxUp[box]->checkState() != Qt::Unchecked; };
+    const QString p = chooseHighlightedSource(
+        {.archive = on(0), .hidden = on(1), .normal = on(2), .readOnly = on(3), .system = on(4)});
     lblPathUp->setText(pathLabelText(p));
 }
 

@@ -12,13 +12,15 @@
 
 namespace {
 
-constexpr int leftButton = 1;
 constexpr int rightButton = 2;
+
+// Whether the rows of a file list can be checked.
+enum class RowCheckBoxes { Shown, None };
 
 // Replaces the view's rows by one row per file of the source: name, length in bytes, date and time.
 // A file read fails the fill at its row; the rows before it stay.
 void fillFileRows(QTreeWidget& view, controls::FileSource& source, host::FileSystem& fileSystem,
-                  bool withCheckBoxes) {
+                  RowCheckBoxes checkBoxes) {
     frmDravelin& form = frmDravelin::instance();
     form.PathWithBackslash = source.path();
     modDravelin::MakePathWithBackslashSub();
@@ -29,7 +31,7 @@ void fillFileRows(QTreeWidget& view, controls::FileSource& source, host::FileSys
     for (int k = 0; k < count; ++k) {
         const QString name = source.list(k);
         auto* row = new QTreeWidgetItem(&view, QStringList{name});
-        if (withCheckBoxes) {
+        if (checkBoxes == RowCheckBoxes::Shown) {
             row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
             row->setCheckState(0, Qt::Unchecked);
         }
@@ -42,52 +44,45 @@ void fillFileRows(QTreeWidget& view, controls::FileSource& source, host::FileSys
 
 // The lower file source's settings: every attribute, every name.
 void applyLowerSwitches(controls::FileSource& source) {
-    using controls::FileAttribute;
-    source.setSwitch(FileAttribute::Archive, true);
-    source.setSwitch(FileAttribute::Hidden, true);
-    source.setSwitch(FileAttribute::Normal, true);
+    source.setSwitches(controls::FileSwitches::all());
     source.setPattern(QStringLiteral("*.*"));
-    source.setSwitch(FileAttribute::ReadOnly, true);
-    source.setSwitch(FileAttribute::System, true);
 }
 
 } // namespace
 
-// The right button chooses the folder highlighted in dirUp as the source and lists its files.
+// Makes the folder highlighted in dirUp the source, read with these switches and the typed pattern at
+// the next look at the upper file source; gives the folder. Shared by the right button and the search.
+QString frmDravelin::chooseHighlightedSource(const controls::FileSwitches& switches) {
+    QString p = dirUp->list(dirUp->listIndex());
+    BronDirectorie = p;
+    filUp.setPath(p);
+    filUp.setSwitches(switches);
+    filUp.setPattern(txtExtensieUp->text());
+    filUp.refresh();
+    return p;
+}
+
+// The right button chooses the folder highlighted in dirUp as the source and lists its files; the left
+// button browses, which is the folder list's own.
 void frmDravelin::dirUp_MouseDown(int Button, int, int, int) {
-    if (Button == leftButton)
-        return; // browsing is the folder list's own
-    try {
-        if (Button != rightButton)
-            return;
-        const QString p = dirUp->list(dirUp->listIndex());
-        BronDirectorie = p;
-        filUp.setPath(p);
+    if (Button != rightButton)
+        return;
+    beepOnHostError([this] {
         // Every attribute: the check boxes of the filter act only through the search.
-        for (const controls::FileAttribute attribute :
-             {controls::FileAttribute::Archive, controls::FileAttribute::Hidden,
-              controls::FileAttribute::Normal, controls::FileAttribute::ReadOnly,
-              controls::FileAttribute::System})
-            filUp.setSwitch(attribute, true);
-        filUp.setPattern(txtExtensieUp->text());
-        filUp.refresh();
+        const QString p = chooseHighlightedSource(controls::FileSwitches::all());
         // Read now: a folder that exists but cannot be listed must leave the label and the list as
         // they were, not name a folder whose files the list does not show.
         filUp.listCount();
         lblPathUp->setText(pathLabelText(p));
         FillFilesUpSub();
-    } catch (const host::HostError&) {
-        toolkit_.beep();
-    }
+    });
 }
 
 // The right button chooses the folder highlighted in dirDown as the target and lists its files.
 void frmDravelin::dirDown_MouseDown(int Button, int, int, int) {
-    if (Button == leftButton)
+    if (Button != rightButton)
         return;
-    try {
-        if (Button != rightButton)
-            return;
+    beepOnHostError([this] {
         const QString p = dirDown->list(dirDown->listIndex());
         DoelDirectorie = p;
         filDown.setPath(p);
@@ -95,9 +90,7 @@ void frmDravelin::dirDown_MouseDown(int Button, int, int, int) {
         filDown.listCount(); // read now, as in the upper pane
         lblPathDown->setText(pathLabelText(p));
         FillFilesDownSub();
-    } catch (const host::HostError&) {
-        toolkit_.beep();
-    }
+    });
 }
 
 // Re-reads the target folder into the lower file source; the list view shows it at its next fill.
@@ -120,9 +113,9 @@ void frmDravelin::cmdMapNew_Click() {
 }
 
 void frmDravelin::FillFilesUpSub() {
-    fillFileRows(*lvwFilesUp, filUp, fileSystem_, true);
+    fillFileRows(*lvwFilesUp, filUp, fileSystem_, RowCheckBoxes::Shown);
 }
 
 void frmDravelin::FillFilesDownSub() {
-    fillFileRows(*lvwFilesDown, filDown, fileSystem_, false);
+    fillFileRows(*lvwFilesDown, filDown, fileSystem_, RowCheckBoxes::None);
 }

@@ -2,6 +2,7 @@
 #include "controls/FileSource.h"
 #include "controls/FolderCursor.h"
 #include "host/HostError.h"
+#include "host/PathTexts.h"
 #include "host/linux/NameCodec.h"
 #include "support/TempDrives.h"
 
@@ -214,6 +215,34 @@ private slots:
         QCOMPARE(time.has_value(), plainFileThere);
         if (time)
             QCOMPARE(*time, drives.real.fileTime(path));
+    }
+
+    void sameOrBelowByText_data() {
+        QTest::addColumn<QString>("inner");
+        QTest::addColumn<QString>("outer");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("same") << "c:\\data"
+                              << "c:\\data" << true;
+        QTest::newRow("below") << "c:\\data\\backup"
+                               << "c:\\data" << true;
+        QTest::newRow("name only begins the same") << "c:\\data2"
+                                                   << "c:\\data" << false;
+        QTest::newRow("root holds all") << "c:\\data"
+                                        << "c:\\" << true;
+        QTest::newRow("outer with backslash") << "c:\\data\\backup"
+                                              << "c:\\data\\" << true;
+        QTest::newRow("above") << "c:\\data"
+                               << "c:\\data\\backup" << false;
+        QTest::newRow("case differs") << "c:\\Data\\backup"
+                                      << "c:\\data" << false;
+        QTest::newRow("other drive") << "d:\\data"
+                                     << "c:\\data" << false;
+    }
+    void sameOrBelowByText() {
+        QFETCH(QString, inner);
+        QFETCH(QString, outer);
+        QFETCH(bool, expected);
+        QCOMPARE(host::isSameOrBelowByText(inner, outer), expected);
     }
 
     void sameOrInside_data() {

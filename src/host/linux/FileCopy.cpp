@@ -24,8 +24,14 @@ constexpr int copyAttempts = 3;
 
 using Kind = CopyFailure::Kind;
 
-CopyFailure failure(int err, bool atSource) {
-    return {Kind::Errno, err, atSource};
+// The source could not be read.
+CopyFailure sourceFailure(int err) {
+    return {Kind::Errno, err, true};
+}
+
+// The copy could not be written.
+CopyFailure targetFailure(int err) {
+    return {Kind::Errno, err, false};
 }
 
 CopyFailure failure(Kind kind) {
@@ -47,7 +53,7 @@ bool sameVersion(const struct stat& a, const struct stat& b) {
 CopyFailure openSource(const NativePlace& source, Fd& in, struct stat& st) {
     const Fd path(::openat(source.folder, source.name.constData(), O_PATH | O_CLOEXEC));
     if (path.get() < 0 || ::fstat(path.get(), &st) != 0)
-        return failure(errno, true);
+        return sourceFailure(errno);
     if (!S_ISREG(st.st_mode))
         return failure(Kind::NotRegularFile);
     // Opened through the descriptor, it is the very file that was looked at.
@@ -56,12 +62,12 @@ CopyFailure openSource(const NativePlace& source, Fd& in, struct stat& st) {
     if (in.get() >= 0)
         return {};
     if (errno != ENOENT)
-        return failure(errno, true);
+        return sourceFailure(errno);
     // No /proc: open the name again, and make sure it is still the file that was looked at.
     in.reset(::openat(source.folder, source.name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     struct stat opened {};
     if (in.get() < 0 || ::fstat(in.get(), &opened) != 0)
-        return failure(errno, true);
+        return sourceFailure(errno);
     if (!S_ISREG(opened.st_mode) || opened.st_ino != st.st_ino || opened.st_dev != st.st_dev)
         return failure(Kind::NotRegularFile);
     st = opened;
@@ -380,7 +386,7 @@ CopyFailure copyOnce(const NativePlace& source, int targetFolder, dev_t targetDe
     const mode_t mode = before.st_mode & 0777;
     Draft draft(targetFolder, name, mode, sweeper);
     if (const int err = draft.create(seams.temporaries))
-        return failure(err, false);
+        return targetFailure(err);
 
     ContentMover mover(in.get(), draft.fd(), seams, betweenSlices);
     bool cloned = false;
@@ -403,24 +409,24 @@ CopyFailure copyOnce(const NativePlace& source, int targetFolder, dev_t targetDe
     if (err == endedEarly)
         return failure(Kind::SourceChanged);
     if (err != 0)
-        return failure(err, false);
+        return targetFailure(err);
 
     // The copy counts only if the source stayed the version that was opened: same length, same times,
     // and (its length being known) every byte of that length read.
     struct stat after {};
     if (::fstat(in.get(), &after) != 0)
-        return failure(errno, true);
+        return sourceFailure(errno);
     if (!sameVersion(before, after))
         return failure(Kind::SourceChanged);
 
     // A named file was made owner-only, an unnamed one with the bits the umask left.
     if ((draft.named() || (mode & ~seams.umask) != mode) && ::fchmod(draft.fd(), mode) != 0)
-        return failure(errno, false);
+        return targetFailure(errno);
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
     if (::futimens(draft.fd(), times) != 0)
-        return failure(errno, false);
+        return targetFailure(errno);
     if (const int publishError = draft.publish())
-        return failure(publishError, false);
+        return targetFailure(publishError);
     return {};
 }
 

@@ -1,9 +1,11 @@
 #include "host/linux/LinuxFileSystem.h"
 
 #include "host/HostError.h"
+#include "host/PathTexts.h"
 #include "host/linux/Fd.h"
 #include "host/linux/NameCodec.h"
 #include "host/linux/NativeFolder.h"
+#include "host/linux/NativePaths.h"
 
 #include <QFile>
 
@@ -36,7 +38,7 @@ struct PathParts {
     QString text(qsizetype count) const {
         QString text = QString(drive->letter) + QStringLiteral(":\\");
         for (qsizetype i = 0; i < count; ++i)
-            text += (i == 0 ? QString() : QString(kBackslash)) + names[i];
+            text = joinPath(text, names[i]);
         return text;
     }
     QString text() const { return text(names.size()); }
@@ -48,16 +50,6 @@ struct PathParts {
         return native;
     }
     QByteArray native() const { return native(names.size()); }
-
-    // Whether the first names are those of other, so that this path is other or lies below it.
-    bool startsWith(const PathParts& other) const {
-        if (drive != other.drive || names.size() < other.names.size())
-            return false;
-        for (qsizetype i = 0; i < other.names.size(); ++i)
-            if (names[i] != other.names[i])
-                return false;
-        return true;
-    }
 };
 
 int folderErrorFor(int err) {
@@ -81,6 +73,7 @@ struct LinuxFileSystem::Impl {
         bool isRoot = false;
     };
     std::optional<PathParts> writeRoot;
+    QString writeRootText; // its text as text() gives it, to compare with
     Fd writeRootFd;
     OpenFolder lastWriteFolder;
     struct HeldFolder {
@@ -218,8 +211,10 @@ struct LinuxFileSystem::Impl {
                 return lastWriteFolder;
         }
         const PathParts parts = parse(folder);
+        // The texts of both come from one drive table, so comparing them compares drive and names.
+        const bool belowRoot = writeRoot && isSameOrBelowByText(parts.text(), writeRootText);
         Fd fd;
-        if (writeRoot && parts.startsWith(*writeRoot)) {
+        if (belowRoot) {
             if (writeRootFd.get() < 0) {
                 writeRootFd.reset(
                     ::open(writeRoot->native().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -249,8 +244,7 @@ struct LinuxFileSystem::Impl {
         struct stat st {};
         if (::fstat(fd.get(), &st) != 0)
             throw HostError(errorNumberForErrno(errno), folder);
-        const bool isRoot =
-            writeRoot && parts.names.size() == writeRoot->names.size() && parts.startsWith(*writeRoot);
+        const bool isRoot = belowRoot && parts.names.size() == writeRoot->names.size();
         lastWriteFolder = {std::move(fd), st.st_dev, st.st_ino, folder, parts.native(), isRoot};
         return lastWriteFolder;
     }
@@ -319,7 +313,7 @@ QList<FileEntry> LinuxFileSystem::fileEntries(const QString& folder, ReadOnlyDet
     if (!listing.ok())
         throw HostError(folderErrorFor(listing.error()), folder);
     QList<FileEntry> files;
-    for (const NativeFolder::File& file : listing.files(detail == ReadOnlyDetail::Needed)) {
+    for (const NativeFolder::File& file : listing.files(detail)) {
         const QString name = names::toText(file.name);
         files.append({name, name.startsWith(QLatin1Char('.')), !(file.mode & S_IWUSR), false});
     }
@@ -405,9 +399,12 @@ void LinuxFileSystem::confineWritesTo(const QString& root) {
     impl_->lastWriteFolder.fd.reset();
     impl_->lastWriteFolder.text.clear();
     impl_->writeRoot.reset();
+    impl_->writeRootText.clear();
     try {
-        if (!root.isEmpty())
+        if (!root.isEmpty()) {
             impl_->writeRoot = impl_->parse(root);
+            impl_->writeRootText = impl_->writeRoot->text();
+        }
     } catch (const HostError&) {
         // A root that names no drive: no write below it can be made either.
     }
@@ -472,10 +469,10 @@ DriveSpace LinuxFileSystem::driveSpace(const QString& path) {
 }
 
 bool LinuxFileSystem::isSameOrInside(const QString& inner, const QString& outer) {
-    // By text: whole components, so c:\data2 is not inside c:\data.
+    // By text, each path as the listings write it: whole components, so c:\data2 is not inside c:\data.
     const PathParts outerParts = impl_->parse(outer);
-    PathParts innerParts = impl_->parse(inner);
-    if (innerParts.startsWith(outerParts))
+    const PathParts innerParts = impl_->parse(inner);
+    if (isSameOrBelowByText(innerParts.text(), outerParts.text()))
         return true;
 
     // By where both really lead: links, bind mounts, and drives that share a folder.
@@ -488,18 +485,9 @@ bool LinuxFileSystem::isSameOrInside(const QString& inner, const QString& outer)
         real = ::realpath(innerParts.native(count).constData(), nullptr);
     if (real == nullptr)
         return false;
-    QByteArray path(real);
+    const QByteArray path(real);
     ::free(real);
-    for (;;) {
-        struct stat st {};
-        if (::stat(path.constData(), &st) == 0 && st.st_dev == outerStat.st_dev &&
-            st.st_ino == outerStat.st_ino)
-            return true;
-        if (path == "/" || path.isEmpty())
-            return false;
-        const qsizetype slash = path.lastIndexOf('/');
-        path = slash <= 0 ? QByteArray("/") : path.left(slash);
-    }
+    return pathPassesThrough(path, outerStat);
 }
 
 QString LinuxFileSystem::nativePathForDialog(const QString& path) {

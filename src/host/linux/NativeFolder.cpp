@@ -1,6 +1,7 @@
 #include "host/linux/NativeFolder.h"
 
 #include "host/linux/NameCodec.h"
+#include "host/linux/NativePaths.h"
 
 #include <QString>
 
@@ -87,21 +88,6 @@ NativeFolder::~NativeFolder() {
         ::close(fd_);
 }
 
-bool NativeFolder::leadsBack(const struct stat& target) const {
-    // The folder itself and every folder above it on its path, as the path reaches them.
-    QByteArray ancestor = path_;
-    for (;;) {
-        struct stat st {};
-        if (::stat(ancestor.constData(), &st) == 0 && st.st_dev == target.st_dev &&
-            st.st_ino == target.st_ino)
-            return true;
-        if (ancestor == "/" || ancestor.isEmpty())
-            return false;
-        const qsizetype slash = ancestor.lastIndexOf('/');
-        ancestor = slash <= 0 ? QByteArray("/") : ancestor.left(slash);
-    }
-}
-
 std::vector<QByteArray> NativeFolder::subfolders() const {
     std::vector<NameHolder> found;
     for (const Entry& entry : entries_) {
@@ -114,8 +100,9 @@ std::vector<QByteArray> NativeFolder::subfolders() const {
                 isFolder = true;
             } else if (S_ISLNK(own.st_mode)) {
                 struct stat target {};
+                // A link back to a folder the path passes through would make every walk endless.
                 isFolder = ::fstatat(fd_, entry.name.constData(), &target, 0) == 0 &&
-                           S_ISDIR(target.st_mode) && !leadsBack(target);
+                           S_ISDIR(target.st_mode) && !pathPassesThrough(path_, target);
             }
         }
         if (isFolder)
@@ -129,10 +116,10 @@ std::vector<QByteArray> NativeFolder::subfolders() const {
     return names;
 }
 
-std::vector<NativeFolder::File> NativeFolder::files(bool withModes) const {
+std::vector<NativeFolder::File> NativeFolder::files(ReadOnlyDetail detail) const {
     std::vector<File> result;
     for (const Entry& entry : entries_) {
-        if (entry.type == DT_REG && !withModes) {
+        if (entry.type == DT_REG && detail == ReadOnlyDetail::NotNeeded) {
             result.push_back({entry.name, S_IFREG | S_IWUSR});
             continue;
         }

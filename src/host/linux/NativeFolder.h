@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/FileSystem.h"
+
 #include <QByteArray>
 
 #include <sys/stat.h>
@@ -32,13 +34,11 @@ public:
     // Folders, and links to folders that do not lead back to a folder the path passes through, in
     // list order.
     std::vector<QByteArray> subfolders() const;
-    // Regular files, and links to regular files. Without modes, a plain file's mode is left as
-    // owner-writable, which spares a look at each file.
-    std::vector<File> files(bool withModes) const;
+    // Regular files, and links to regular files. With ReadOnlyDetail::NotNeeded a plain file's mode is
+    // given as owner-writable, which spares a look at each file.
+    std::vector<File> files(ReadOnlyDetail detail) const;
 
 private:
-    bool leadsBack(const struct stat& target) const;
-
     QByteArray path_;
     int fd_ = -1;
     int error_ = 0;
