@@ -1,5 +1,7 @@
 #include "controls/DirListBox.h"
 
+#include "controls/LeftButtonOnly.h"
+#include "controls/MouseCodes.h"
 #include "host/HostError.h"
 
 #include <QStyle>
@@ -17,7 +19,7 @@ QString lastComponent(const QString& folder) {
 } // namespace
 
 DirListBox::DirListBox(host::FileSystem& fileSystem, QWidget* parent)
-    : ListBox(parent, HandledPresses::LeftButtonOnly)
+    : QListWidget(parent)
     , cursor_(fileSystem) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     connect(this, &QListWidget::itemActivated, this, &DirListBox::open);
@@ -64,6 +66,12 @@ void DirListBox::open(QListWidgetItem* item) {
     } catch (const host::HostError&) {
         // A folder that cannot be read is not opened; the list stays as it was.
     }
+}
+
+void DirListBox::mousePressEvent(QMouseEvent* event) {
+    passLeftButtonOnly(*event, [&] { QListWidget::mousePressEvent(event); });
+    const MousePress press = mousePressOf(*event);
+    emit mouseDown(press.button, press.shift, press.x, press.y);
 }
 
 } // namespace controls

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "controls/FolderCursor.h"
-#include "controls/ListBox.h"
+
+#include <QListWidget>
 
 namespace controls {
 
@@ -9,7 +10,7 @@ namespace controls {
 // folder, then the current folder's subfolders indented under it. A click highlights an entry, a
 // double click opens it. A press of the right or middle button does not move the highlight; every
 // press is reported as mouseDown.
-class DirListBox : public ListBox {
+class DirListBox : public QListWidget {
     Q_OBJECT
 public:
     DirListBox(host::FileSystem& fileSystem, QWidget* parent = nullptr);
@@ -24,6 +25,13 @@ public:
     QString list(int index) const { return cursor_.list(index); }
     // The highlighted entry's index, -1 when the current folder (or nothing) is highlighted.
     int listIndex() const;
+
+signals:
+    // A mouse-button press: button 1 left, 2 right, 4 middle; shift 1 shift, 2 control, 4 alt.
+    void mouseDown(int button, int shift, int x, int y);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void rebuild();

@@ -1,24 +1,66 @@
 #include "controls/ListBox.h"
 
-#include "controls/LeftButtonOnly.h"
 #include "controls/MouseCodes.h"
+#include "controls/SortedTexts.h"
 
 #include <QMouseEvent>
 
 namespace controls {
 
-ListBox::ListBox(QWidget* parent, HandledPresses handled)
-    : QListWidget(parent)
-    , handled_(handled) {}
+ListBox::ListBox(QWidget* parent)
+    : QListView(parent)
+    , texts_(new SortedTexts(this)) {
+    setModel(texts_);
+    // Every entry is one line of the same font: the view need not measure them one by one.
+    setUniformItemSizes(true);
+    connect(this, &QAbstractItemView::clicked, this, &ListBox::entryClicked);
+}
+
+int ListBox::count() const {
+    return texts_->rowCount();
+}
+
+QString ListBox::text(int row) const {
+    return row >= 0 && row < count() ? texts_->text(row) : QString();
+}
+
+bool ListBox::isSelected(int row) const {
+    return selectionModel()->isSelected(texts_->index(row));
+}
+
+void ListBox::setSelected(int row, bool selected) {
+    selectionModel()->select(texts_->index(row),
+                             selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
+
+int ListBox::currentRow() const {
+    return currentIndex().row();
+}
+
+void ListBox::setCurrentRow(int row, QItemSelectionModel::SelectionFlags command) {
+    selectionModel()->setCurrentIndex(texts_->index(row), command);
+}
+
+void ListBox::setTexts(QStringList texts) {
+    texts_->setTexts(std::move(texts));
+}
+
+void ListBox::addText(const QString& text) {
+    texts_->addText(text);
+}
+
+void ListBox::clear() {
+    texts_->setTexts({});
+}
+
+int ListBox::row(const QString& text) const {
+    return texts_->row(text);
+}
 
 void ListBox::mousePressEvent(QMouseEvent* event) {
-    const auto handle = [&] { QListWidget::mousePressEvent(event); };
-    if (handled_ == HandledPresses::LeftButtonOnly)
-        passLeftButtonOnly(*event, handle);
-    else
-        handle();
-    const QPoint at = event->position().toPoint();
-    emit mouseDown(mouseButtonCode(*event), shiftCode(*event), at.x(), at.y());
+    QListView::mousePressEvent(event);
+    const MousePress press = mousePressOf(*event);
+    emit mouseDown(press.button, press.shift, press.x, press.y);
 }
 
 } // namespace controls

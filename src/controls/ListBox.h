@@ -1,28 +1,46 @@
 #pragma once
 
-#include <QListWidget>
+#include <QListView>
 
 namespace controls {
 
-// A list box that reports every mouse-button press with its button (1 left, 2 right, 4 middle),
-// after the list's own handling of the press.
-class ListBox : public QListWidget {
+class SortedTexts;
+
+// The marking list box: texts in the order of their characters' codes, of which the user marks any
+// number. It reports every mouse-button press with its button (1 left, 2 right, 4 middle), after the
+// list's own handling of the press, and a click on an entry. The texts are held once, in a plain
+// list, rather than as an item object each: listing every folder of a large tree stays small.
+class ListBox : public QListView {
     Q_OBJECT
 public:
-    // Which presses the list handles itself, and so let move its highlight.
-    enum class HandledPresses { AnyButton, LeftButtonOnly };
+    explicit ListBox(QWidget* parent = nullptr);
 
-    explicit ListBox(QWidget* parent = nullptr, HandledPresses handled = HandledPresses::AnyButton);
+    int count() const;
+    QString text(int row) const;
+    bool isSelected(int row) const;
+    void setSelected(int row, bool selected);
+    // The entry that has the focus, -1 for none.
+    int currentRow() const;
+    // Makes the entry current; by default it is marked too, as a click marks it.
+    void setCurrentRow(int row,
+                       QItemSelectionModel::SelectionFlags command = QItemSelectionModel::SelectCurrent);
+    // Replaces the entries by texts.
+    void setTexts(QStringList texts);
+    // Adds one entry at its place.
+    void addText(const QString& text);
+    void clear();
+    // The entry whose text is text, or -1.
+    int row(const QString& text) const;
 
 signals:
-    // shift 1 shift, 2 control, 4 alt.
     void mouseDown(int button, int shift, int x, int y);
+    void entryClicked();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    HandledPresses handled_;
+    SortedTexts* texts_;
 };
 
 } // namespace controls

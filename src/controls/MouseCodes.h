@@ -5,8 +5,14 @@ class QMouseEvent;
 namespace controls {
 
 // A mouse press as the window's handlers take it: button 1 left, 2 right, 4 middle; shift 1 shift,
-// 2 control, 4 alt.
-int mouseButtonCode(const QMouseEvent& event);
-int shiftCode(const QMouseEvent& event);
+// 2 control, 4 alt; the place in the widget.
+struct MousePress {
+    int button = 0;
+    int shift = 0;
+    int x = 0;
+    int y = 0;
+};
+
+MousePress mousePressOf(const QMouseEvent& event);
 
 } // namespace controls

@@ -14,7 +14,7 @@ QItemSelection entriesBeginningWith(const controls::ListBox& list, const QString
     const QAbstractItemModel* model = list.model();
     int runStart = -1;
     for (int row = 0; row <= list.count(); ++row) {
-        const bool matches = row < list.count() && list.item(row)->text().startsWith(prefix);
+        const bool matches = row < list.count() && list.text(row).startsWith(prefix);
         if (matches && runStart < 0)
             runStart = row;
         if (!matches && runStart >= 0) {
@@ -35,8 +35,8 @@ void frmDravelin::cmdExcludeDirs_Click() {
 
 // Shows the whole text of the entry clicked last.
 void frmDravelin::lstFindAllMaps_Click() {
-    if (const QListWidgetItem* focused = lstFindAllMaps->currentItem())
-        txtPlakSelectedMap->setPlainText(focused->text());
+    if (const int focused = lstFindAllMaps->currentRow(); focused >= 0)
+        txtPlakSelectedMap->setPlainText(lstFindAllMaps->text(focused));
 }
 
 // Left button: the list toggles the entry itself; show its text. Right button: select every entry
@@ -45,8 +45,7 @@ void frmDravelin::lstFindAllMaps_Click() {
 void frmDravelin::lstFindAllMaps_MouseDown(int Button, int, int, int) {
     if (lstFindAllMaps->count() == 0)
         return;
-    const QListWidgetItem* focused = lstFindAllMaps->currentItem();
-    const QString text = focused ? focused->text() : QString();
+    const QString text = lstFindAllMaps->text(lstFindAllMaps->currentRow());
     if (Button == 1) {
         txtPlakSelectedMap->setPlainText(text);
     } else if (Button == 2) {

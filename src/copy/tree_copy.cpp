@@ -90,14 +90,14 @@ void frmDravelin::copyTree(PasteRule rule) {
                 BronDirectorie = startFolder;
                 DoelDirectorie = targetRoot;
             } else {
-                BronDirectorie = lstFindAllMaps->item(i)->text();
+                BronDirectorie = lstFindAllMaps->text(i);
                 DoelDirectorie = mappedTargetPath(targetRootWithBackslash,
                                                   QStringView(BronDirectorie).mid(startFolder.size()));
             }
             // Made before the mark is read: a marked folder still exists in the target, empty.
             makeSureFolderExists(fileSystem_, clock_, DoelDirectorie, BronDirectorie);
             // Read now, so marks set while the walk runs count for the folders still to come.
-            if (!lstFindAllMaps->item(i)->isSelected())
+            if (!lstFindAllMaps->isSelected(i))
                 copyFolderFiles(rule);
             pgbPlakDirs->setValue(static_cast<int>(qint64(pgbPlakDirs->maximum()) * (i + 1) / n));
             if (ErrorCode != 0)

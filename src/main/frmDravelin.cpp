@@ -79,7 +79,7 @@ void frmDravelin::connectEvents() {
     connect(cmdExcludeDirs, &QPushButton::clicked, this, &frmDravelin::cmdExcludeDirs_Click);
 
     // Exclusion list
-    connect(lstFindAllMaps, &QListWidget::itemClicked, this, &frmDravelin::lstFindAllMaps_Click);
+    connect(lstFindAllMaps, &controls::ListBox::entryClicked, this, &frmDravelin::lstFindAllMaps_Click);
     connect(lstFindAllMaps, &controls::ListBox::mouseDown, this, &frmDravelin::lstFindAllMaps_MouseDown);
     connect(cmdPlakWisSelected, &QPushButton::clicked, this, &frmDravelin::cmdPlakWisSelected_Click);
 }

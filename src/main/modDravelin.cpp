@@ -5,8 +5,6 @@
 #include "host/HostError.h"
 #include "main/frmDravelin.h"
 
-#include <algorithm>
-
 namespace {
 
 // From a folder without subfolders, climbs to the next folder to visit: the next sibling of the nearest
@@ -29,19 +27,6 @@ bool climbToNextFolder(controls::FolderCursor& cursor, const QString& startFolde
         cursor.setPath(cursor.list(at + 1));
         return true;
     }
-}
-
-// Puts the folders into the sorted list in one go. The list box compares texts by their characters'
-// codes, as QString's operator< does, so sorting first gives the very order that adding them one by
-// one would give, without re-sorting the list for every folder.
-void fillSortedList(controls::ListBox& list, QStringList folders) {
-    std::sort(folders.begin(), folders.end());
-    const bool sorted = list.isSortingEnabled();
-    list.setSortingEnabled(false);
-    list.clear();
-    list.addItems(folders);
-    folders = QStringList(); // the items share the texts; the list of them is no longer needed
-    list.setSortingEnabled(sorted);
 }
 
 } // namespace
@@ -80,7 +65,7 @@ void FindAllMapsSub() {
         else if (!climbToNextFolder(cursor, startFolder))
             break;
     }
-    fillSortedList(*form.lstFindAllMaps, std::move(folders));
+    form.lstFindAllMaps->setTexts(std::move(folders));
 }
 
 } // namespace modDravelin

@@ -144,8 +144,7 @@ QWidget* makeControl(const layout::Control& row, QWidget* parent, host::FileSyst
         widget = new controls::DriveListBox(parent);
         break;
     case Kind::MarkingListBox: {
-        auto* list = new controls::ListBox(parent);
-        list->setSortingEnabled(true);
+        auto* list = new controls::ListBox(parent); // keeps its entries in order by itself
         list->setSelectionMode(QAbstractItemView::MultiSelection);
         widget = list;
         break;

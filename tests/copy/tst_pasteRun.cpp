@@ -229,7 +229,7 @@ private slots:
         request(fixture, QStringLiteral("c:\\src"), command, QStringLiteral("d:\\dst"),
                 {QStringLiteral("a.txt")});
         frmDravelin& form = *fixture.form;
-        form.lstFindAllMaps->addItem(QStringLiteral("left from before"));
+        form.lstFindAllMaps->addText(QStringLiteral("left from before"));
 
         PasteDriver driver(fixture);
         QString bronPad, doelPad, kopie, plak;
@@ -262,7 +262,7 @@ private slots:
         QCOMPARE(kopie, copyCaptions[command]);
         QCOMPARE(plak, pasteCaptions[plakMode]);
         // The exclusion list is refilled only for the tree copy.
-        QCOMPARE(form.lstFindAllMaps->item(0)->text(),
+        QCOMPARE(form.lstFindAllMaps->text(0),
                  command == 2 ? QStringLiteral("c:\\src") : QStringLiteral("left from before"));
 
         // Tear-down: the window is given back, the panel and the exclusion list's frame are hidden.
@@ -559,11 +559,10 @@ private slots:
             frmDravelin& form = *fixture.form;
             clickButton(form.cmdExcludeDirs);
             QVERIFY(form.fraMapsAndSubMaps->isVisible());
-            const QList<QListWidgetItem*> sub =
-                form.lstFindAllMaps->findItems(QStringLiteral("c:\\src\\sub"), Qt::MatchExactly);
-            QCOMPARE(sub.size(), 1);
-            const QRect place = form.lstFindAllMaps->visualItemRect(sub[0]);
-            form.lstFindAllMaps->setCurrentItem(sub[0], QItemSelectionModel::NoUpdate);
+            const int sub = form.lstFindAllMaps->row(QStringLiteral("c:\\src\\sub"));
+            QVERIFY(sub >= 0);
+            const QRect place = form.lstFindAllMaps->visualRect(form.lstFindAllMaps->model()->index(sub, 0));
+            form.lstFindAllMaps->setCurrentRow(sub, QItemSelectionModel::NoUpdate);
             QTest::mouseClick(form.lstFindAllMaps->viewport(), Qt::RightButton, {}, place.center());
         };
         driver.paste(1);

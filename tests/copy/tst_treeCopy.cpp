@@ -29,8 +29,7 @@ template <typename Window> void copyTree(Window& window, TreeCopy routine, const
 }
 
 int rowOf(const frmDravelin& form, const QString& text) {
-    const QList<QListWidgetItem*> found = form.lstFindAllMaps->findItems(text, Qt::MatchExactly);
-    return found.isEmpty() ? -1 : form.lstFindAllMaps->row(found.first());
+    return form.lstFindAllMaps->row(text);
 }
 
 // A file system on which a new folder shows only after a number of probes, or never. The window runs on
@@ -120,7 +119,7 @@ private slots:
         fixture.form->BronDirectorie = QStringLiteral("c:\\src");
         modDravelin::FindAllMapsSub();
         for (const QString& folder : marked)
-            fixture.form->lstFindAllMaps->item(rowOf(*fixture.form, folder))->setSelected(true);
+            fixture.form->lstFindAllMaps->setSelected(rowOf(*fixture.form, folder), true);
 
         copyTree(fixture, &frmDravelin::CopyMapsAndSubMapsSub, QStringLiteral("d:\\dst"));
 
@@ -241,8 +240,8 @@ private slots:
         fixture.form->BronDirectorie = QStringLiteral("c:\\src");
         modDravelin::FindAllMapsSub();
         fixture.drives.fs.afterCopy = [&](const QString&, const QString&) {
-            fixture.form->lstFindAllMaps->item(rowOf(*fixture.form, QStringLiteral("c:\\src\\d")))
-                ->setSelected(true);
+            fixture.form->lstFindAllMaps->setSelected(rowOf(*fixture.form, QStringLiteral("c:\\src\\d")),
+                                                      true);
         };
         copyTree(fixture, &frmDravelin::CopyMapsAndSubMapsSub, QStringLiteral("d:\\dst"));
         QVERIFY(QFileInfo::exists(fixture.drives.native(QStringLiteral("d:\\dst\\d"))));

@@ -16,28 +16,31 @@ using namespace testing;
 
 namespace {
 
-QStringList listTexts(const QListWidget& list) {
+QStringList listTexts(const controls::ListBox& list) {
     QStringList texts;
     for (int i = 0; i < list.count(); ++i)
-        texts.append(list.item(i)->text());
+        texts.append(list.text(i));
     return texts;
 }
 
-QList<int> selectedRows(const QListWidget& list) {
+QList<int> selectedRows(const controls::ListBox& list) {
     QList<int> rows;
     for (int i = 0; i < list.count(); ++i)
-        if (list.item(i)->isSelected())
+        if (list.isSelected(i))
             rows.append(i);
     return rows;
+}
+
+void addTexts(controls::ListBox& list, const QStringList& texts) {
+    for (const QString& text : texts)
+        list.addText(text);
 }
 
 // What the sorted list box holds after adding the texts one by one, in a shuffled order.
 QStringList addedOneByOne(QStringList texts) {
     std::shuffle(texts.begin(), texts.end(), *QRandomGenerator::global());
     controls::ListBox list;
-    list.setSortingEnabled(true);
-    for (const QString& text : texts)
-        list.addItem(text);
+    addTexts(list, texts);
     return listTexts(list);
 }
 
@@ -47,8 +50,8 @@ void makeFolders(FormFixture& fixture, const QString& start, const QStringList& 
         createFolder(fixture.drives.native(start + QLatin1Char('\\') + folder));
 }
 
-void pressOn(QListWidget& list, int row, Qt::MouseButton button) {
-    QTest::mouseClick(list.viewport(), button, {}, list.visualItemRect(list.item(row)).center());
+void pressOn(controls::ListBox& list, int row, Qt::MouseButton button) {
+    QTest::mouseClick(list.viewport(), button, {}, list.visualRect(list.model()->index(row, 0)).center());
 }
 
 // Counts the readings of every folder's subfolders.
@@ -120,7 +123,7 @@ private slots:
         makeFolders(fixture, QStringLiteral("c:\\two"), {QStringLiteral("z")});
         fixture.form->BronDirectorie = QStringLiteral("c:\\one");
         modDravelin::FindAllMapsSub();
-        fixture.form->lstFindAllMaps->item(1)->setSelected(true);
+        fixture.form->lstFindAllMaps->setSelected(1, true);
         fixture.form->BronDirectorie = QStringLiteral("c:\\two");
         modDravelin::FindAllMapsSub();
         QCOMPARE(listTexts(*fixture.form->lstFindAllMaps), (QStringList{"c:\\two", "c:\\two\\z"}));
@@ -179,10 +182,10 @@ private slots:
         FormFixture fixture;
         frmDravelin& form = *fixture.form;
         QVERIFY(!form.fraMapsAndSubMaps->isVisible());
-        form.lstFindAllMaps->addItems({QStringLiteral("c:\\a"), QStringLiteral("c:\\a\\b")});
+        addTexts(*form.lstFindAllMaps, {QStringLiteral("c:\\a"), QStringLiteral("c:\\a\\b")});
         form.cmdExcludeDirs_Click();
         QVERIFY(form.fraMapsAndSubMaps->isVisible());
-        form.lstFindAllMaps->item(1)->setSelected(true);
+        form.lstFindAllMaps->setSelected(1, true);
         form.cmdExcludeDirs_Click();
         QVERIFY(!form.fraMapsAndSubMaps->isVisible());
         QCOMPARE(selectedRows(*form.lstFindAllMaps), QList<int>{1});
@@ -193,7 +196,7 @@ private slots:
     void leftClickTogglesAndShowsTheText() {
         FormFixture fixture;
         frmDravelin& form = *fixture.form;
-        form.lstFindAllMaps->addItems({QStringLiteral("c:\\data"), QStringLiteral("c:\\data\\proj")});
+        addTexts(*form.lstFindAllMaps, {QStringLiteral("c:\\data"), QStringLiteral("c:\\data\\proj")});
         form.cmdExcludeDirs_Click();
         pressOn(*form.lstFindAllMaps, 1, Qt::LeftButton);
         QCOMPARE(form.txtPlakSelectedMap->toPlainText(), QStringLiteral("c:\\data\\proj"));
@@ -219,10 +222,10 @@ private slots:
         QFETCH(QStringList, expected);
         FormFixture fixture;
         frmDravelin& form = *fixture.form;
-        form.lstFindAllMaps->addItems(
-            {QStringLiteral("c:\\data"), QStringLiteral("c:\\data\\proj"),
-             QStringLiteral("c:\\data\\proj\\x"), QStringLiteral("c:\\data\\project2"),
-             QStringLiteral("c:\\Data\\proj\\y"), QStringLiteral("c:\\data\\other")});
+        addTexts(*form.lstFindAllMaps,
+                 {QStringLiteral("c:\\data"), QStringLiteral("c:\\data\\proj"),
+                  QStringLiteral("c:\\data\\proj\\x"), QStringLiteral("c:\\data\\project2"),
+                  QStringLiteral("c:\\Data\\proj\\y"), QStringLiteral("c:\\data\\other")});
         form.cmdExcludeDirs_Click();
         const auto other = listTexts(*form.lstFindAllMaps).indexOf(QStringLiteral("c:\\data\\other"));
         pressOn(*form.lstFindAllMaps, static_cast<int>(other), Qt::LeftButton); // marked before; stays marked
@@ -234,7 +237,7 @@ private slots:
 
         QStringList selected;
         for (int i : selectedRows(*form.lstFindAllMaps))
-            selected.append(form.lstFindAllMaps->item(i)->text());
+            selected.append(form.lstFindAllMaps->text(i));
         selected.sort();
         expected.sort();
         QCOMPARE(selected, expected);
@@ -250,7 +253,7 @@ private slots:
         form.cmdPlakWisSelected_Click();
         QCOMPARE(form.txtPlakSelectedMap->toPlainText(), QStringLiteral("unchanged"));
 
-        form.lstFindAllMaps->addItems({QString(), QStringLiteral("c:\\a")});
+        addTexts(*form.lstFindAllMaps, {QString(), QStringLiteral("c:\\a")});
         form.lstFindAllMaps->setCurrentRow(0, QItemSelectionModel::NoUpdate);
         form.lstFindAllMaps_MouseDown(2, 0, 0, 0);
         QVERIFY(selectedRows(*form.lstFindAllMaps).isEmpty());
@@ -262,10 +265,10 @@ private slots:
     void clearButtonUnselectsEverything() {
         FormFixture fixture;
         frmDravelin& form = *fixture.form;
-        form.lstFindAllMaps->addItems(
-            {QStringLiteral("c:\\a"), QStringLiteral("c:\\a\\b"), QStringLiteral("c:\\c")});
-        form.lstFindAllMaps->item(0)->setSelected(true);
-        form.lstFindAllMaps->item(2)->setSelected(true);
+        addTexts(*form.lstFindAllMaps,
+                 {QStringLiteral("c:\\a"), QStringLiteral("c:\\a\\b"), QStringLiteral("c:\\c")});
+        form.lstFindAllMaps->setSelected(0, true);
+        form.lstFindAllMaps->setSelected(2, true);
         form.cmdExcludeDirs_Click();
         clickButton(form.cmdPlakWisSelected);
         QVERIFY(selectedRows(*form.lstFindAllMaps).isEmpty());

@@ -148,7 +148,10 @@ private slots:
         QVERIFY(form.txtPlakSelectedMap->isReadOnly());
         QCOMPARE(form.pgbPlakDirs->maximum(), 100);
         QCOMPARE(form.pgbPlakFiles->minimum(), 0);
-        QVERIFY(form.lstFindAllMaps->isSortingEnabled());
+        // The exclusion list keeps its entries in order, whatever order they come in.
+        form.lstFindAllMaps->addText(QStringLiteral("c:\\b"));
+        form.lstFindAllMaps->addText(QStringLiteral("c:\\a"));
+        QCOMPARE(form.lstFindAllMaps->text(0), QStringLiteral("c:\\a"));
         QCOMPARE(form.lstFindAllMaps->selectionMode(), QAbstractItemView::MultiSelection);
         for (QTreeWidget* view : {form.lvwFilesUp, form.lvwFilesDown}) {
             QCOMPARE(view->columnCount(), 3);

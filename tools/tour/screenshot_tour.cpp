@@ -149,8 +149,8 @@ private:
         shoot(QStringLiteral("6-plakpaneel"));
         window_.cmdExcludeDirs->click();
         for (int i = 0; i < window_.lstFindAllMaps->count(); ++i)
-            if (window_.lstFindAllMaps->item(i)->text().endsWith(QStringLiteral("\\miniaturen")))
-                window_.lstFindAllMaps->item(i)->setSelected(true);
+            if (window_.lstFindAllMaps->text(i).endsWith(QStringLiteral("\\miniaturen")))
+                window_.lstFindAllMaps->setSelected(i, true);
         shoot(QStringLiteral("7-uitsluiten"));
         window_.cmdPlakStart->click();
         next(100, [this] { stepFinished(); });
