@@ -50,7 +50,7 @@ void makeDemoTree(const QString& root) {
     const QStringList names{"IMG_2041.jpg", "IMG_2042.jpg", "IMG_2043.jpg", "IMG_2047.jpg", "IMG_2051.jpg"};
     for (int i = 0; i < names.size(); ++i)
         makeFile(photos + QStringLiteral("/vakantie 2024/") + names[i], 2400000 + 131072 * i,
-                 taken.addSecs(600 * i));
+                 taken.addSecs(qint64{600} * i));
     makeFile(photos + QStringLiteral("/vakantie 2024/route.txt"), 812, taken.addDays(-3));
     makeFile(photos + QStringLiteral("/vakantie 2024/eerste dag/IMG_1990.jpg"), 2211840, taken.addDays(-1));
     makeFile(photos + QStringLiteral("/vakantie 2024/miniaturen/IMG_2041.jpg"), 20480, taken);
