@@ -51,6 +51,8 @@ public:
 
     // The state private to the window, for tests to look at.
     const DravelinPrivateState& privateState() const { return *this; }
+    // Lets tests set the flags that only the start-up and the paste run write.
+    friend struct WindowTestAccess;
 
     // --- Main window (src/main) ---
     void Form_Activate(); // the start-up sequence; runs once, when the window is first shown

@@ -1,5 +1,5 @@
-#include "support/Fixture.h"
 #include "support/PasteDriver.h"
+#include "support/Printing.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -11,10 +11,18 @@ using namespace testing;
 namespace {
 
 // Three files in c:\src, shown in the upper list.
-void chooseSourceWithFiles(FormFixture& fixture) {
+void chooseSourceWithFiles(WindowFixture& fixture) {
     for (const char* name : {"a.txt", "b.txt", "c.txt"})
         createFile(fixture.drives.native(QStringLiteral("c:\\src\\") + QLatin1String(name)), "x");
     chooseSourceFolder(fixture, QStringLiteral("c:\\src"));
+}
+
+// A source with files, or the root of drive c, whose list is empty.
+void chooseSource(WindowFixture& fixture, bool withFiles) {
+    if (withFiles)
+        chooseSourceWithFiles(fixture);
+    else
+        chooseSourceFolder(fixture, QStringLiteral("c:\\"));
 }
 
 std::array<bool, 4> onlyMode(int index) {
@@ -36,7 +44,7 @@ private slots:
     }
     void noSourceFolderShowsMessage() {
         QFETCH(int, index);
-        FormFixture fixture;
+        WindowFixture fixture;
         chooseCopyCommand(fixture, index);
         QCOMPARE(fixture.toolkit.messages.size(), 1);
         QCOMPARE(fixture.toolkit.messages[0].prompt,
@@ -58,11 +66,8 @@ private slots:
     void folderCommandsAcceptedWhateverTheList() {
         QFETCH(int, index);
         QFETCH(bool, withFiles);
-        FormFixture fixture;
-        if (withFiles)
-            chooseSourceWithFiles(fixture);
-        else
-            chooseSourceFolder(fixture, QStringLiteral("c:\\"));
+        WindowFixture fixture;
+        chooseSource(fixture, withFiles);
         QVERIFY(!fixture.form->lblPathUp->text().isEmpty());
         chooseCopyCommand(fixture, index);
         QVERIFY(fixture.toolkit.messages.isEmpty());
@@ -79,7 +84,7 @@ private slots:
     }
     void checkedFilesAcceptedWithAnyOneRowChecked() {
         QFETCH(QString, checked);
-        FormFixture fixture;
+        WindowFixture fixture;
         chooseSourceWithFiles(fixture);
         QCOMPARE(fixture.form->lvwFilesUp->topLevelItemCount(), 3);
         checkUpperRows(fixture, {checked});
@@ -96,11 +101,8 @@ private slots:
     }
     void checkedFilesWithoutCheckBeepsAndKeepsEarlierCommand() {
         QFETCH(bool, withFiles);
-        FormFixture fixture;
-        if (withFiles)
-            chooseSourceWithFiles(fixture);
-        else
-            chooseSourceFolder(fixture, QStringLiteral("c:\\"));
+        WindowFixture fixture;
+        chooseSource(fixture, withFiles);
 
         chooseCopyCommand(fixture, 3);
         QCOMPARE(fixture.toolkit.beeps, 1);
@@ -115,7 +117,7 @@ private slots:
     }
 
     void laterCommandReplacesEarlier() {
-        FormFixture fixture;
+        WindowFixture fixture;
         chooseSourceWithFiles(fixture);
         chooseCopyCommand(fixture, 1);
         chooseCopyCommand(fixture, 2);

@@ -2,9 +2,8 @@
 // differ only in case are two files, a file that changed after it was listed is not passed off as
 // copied, a link in the target never carries a write elsewhere, and new folders keep their privacy.
 
-#include "CopyTestSupport.h"
-#include "support/Fixture.h"
-#include "support/PasteDriver.h"
+#include "support/PasteRuns.h"
+#include "support/TreeFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -27,39 +26,9 @@ using namespace testing;
 
 namespace {
 
-const QString success = QStringLiteral("De kopieopdracht is uitgevoerd!");
-
-// Source folder, copy command (with the rows to check for command 3) and target folder, chosen as a
-// person chooses them.
-void request(FormFixture& fixture, int command, const QStringList& checked = {}) {
-    chooseSourceFolder(fixture, QStringLiteral("c:\\src"));
-    checkUpperRows(fixture, checked);
-    chooseCopyCommand(fixture, command);
-    chooseTargetFolder(fixture, QStringLiteral("d:\\dst"));
-}
-
-QStringList lines(const QString& text) {
-    return text.split(QLatin1Char('\n'));
-}
-
-// The status of a run that failed with number; the errors that concern one file or folder name it on
-// a last line of their own.
-QStringList failureLines(int number, const QString& path = {}) {
-    QStringList expected{QStringLiteral("Er is een fout opgetreden! Fout: ") + QString::number(number),
-                         QStringLiteral("Herstel de fout en begin opnieuw!"), QStringLiteral("FOUT:"),
-                         host::errorText(number)};
-    if (!path.isEmpty())
-        expected.append(path);
-    return expected;
-}
-
-// The lines of a picture whose file is one of the given relative paths.
-QStringList only(const QStringList& picture, const QStringList& relativePaths) {
-    QStringList kept;
-    for (const QString& line : picture)
-        if (relativePaths.contains(line.section(QLatin1Char(' '), 0, 0)))
-            kept.append(line);
-    return kept;
+// Every run here copies from c:\src to d:\dst.
+void request(WindowFixture& fixture, int command, const QStringList& checked = {}) {
+    requestCopy(fixture, QStringLiteral("c:\\src"), command, QStringLiteral("d:\\dst"), checked);
 }
 
 // Everything in a folder, hidden entries and leftovers of a copy included, by exact name.
@@ -70,43 +39,17 @@ QStringList entriesOf(const QString& nativeFolder) {
     return entries;
 }
 
-void addRoutineRows(const char* suffix, const std::function<void(QTestData&)>& more = {}) {
-    const char* commands[] = {nullptr, "folder", "tree", "checked files"};
-    for (int command : {1, 2, 3}) {
-        for (int plakMode : {1, 2}) {
-            QTestData& row = QTest::addRow("%s, paste %d%s", commands[command], plakMode, suffix)
-                             << command << plakMode;
-            if (more)
-                more(row);
-        }
-    }
-}
-
-// Keeps the umask of the process only while it lives.
-class UmaskSet {
+// Undoes a change to the process or the drives when it goes out of scope, also when a check fails.
+class UndoAtTheEnd {
 public:
-    explicit UmaskSet(mode_t mask)
-        : previous_(::umask(mask)) {}
-    ~UmaskSet() { ::umask(previous_); }
-    UmaskSet(const UmaskSet&) = delete;
-    UmaskSet& operator=(const UmaskSet&) = delete;
+    explicit UndoAtTheEnd(std::function<void()> undo)
+        : undo_(std::move(undo)) {}
+    ~UndoAtTheEnd() { undo_(); }
+    UndoAtTheEnd(const UndoAtTheEnd&) = delete;
+    UndoAtTheEnd& operator=(const UndoAtTheEnd&) = delete;
 
 private:
-    mode_t previous_;
-};
-
-// Gives a folder back its owner's write bit when the test ends, so that the temporary drives can be
-// removed also when the test does not run as root.
-class WritableAtTheEnd {
-public:
-    explicit WritableAtTheEnd(QString nativeFolder)
-        : folder_(std::move(nativeFolder)) {}
-    ~WritableAtTheEnd() { ::chmod(QFile::encodeName(folder_).constData(), 0755); }
-    WritableAtTheEnd(const WritableAtTheEnd&) = delete;
-    WritableAtTheEnd& operator=(const WritableAtTheEnd&) = delete;
-
-private:
-    QString folder_;
+    std::function<void()> undo_;
 };
 
 // A copy that opened a FIFO the plain way would wait for a writer for ever. Should that happen, this
@@ -167,17 +110,13 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         const QStringList ownFiles{"FAQ.html", "faq.html"};
         const QStringList tree{"FAQ.html", "faq.html", "Case/a.txt", "case/a.txt"};
-        for (int plakMode : {1, 2}) {
-            QTest::addRow("folder, paste %d", plakMode) << 1 << plakMode << ownFiles;
-            QTest::addRow("tree, paste %d", plakMode) << 2 << plakMode << tree;
-            QTest::addRow("checked files, paste %d", plakMode) << 3 << plakMode << ownFiles;
-        }
+        addRoutineRows([&](QTestData& row, int command) { row << (command == 2 ? tree : ownFiles); });
     }
     void caseTwinsStayApart() {
         QFETCH(int, command);
         QFETCH(int, plakMode);
         QFETCH(QStringList, expected);
-        FormFixture fixture;
+        WindowFixture fixture;
         const QString source = fixture.drives.native(QStringLiteral("c:\\src"));
         const QString target = fixture.drives.native(QStringLiteral("d:\\dst"));
         // Each file its own content and its own time; the twins differ in time only below the second.
@@ -196,10 +135,7 @@ private slots:
         }
         request(fixture, command, {QStringLiteral("FAQ.html"), QStringLiteral("faq.html")});
 
-        PasteDriver driver(fixture);
-        driver.paste(plakMode);
-
-        QCOMPARE(driver.closingStatus, success);
+        QCOMPARE(statusAfterPaste(fixture, plakMode), copySucceeded);
         QCOMPARE(filesPicture(target), only(filesPicture(source), expected));
         QCOMPARE(foldersPicture(target), command == 2 ? foldersPicture(source) : QStringList());
     }
@@ -213,11 +149,13 @@ private slots:
         QTest::addColumn<bool>("becomesFifo");
         QTest::addColumn<int>("error");
         QTest::addColumn<QString>("pathLine");
-        addRoutineRows(", vanished",
-                       [](QTestData& row) { row << false << host::errors::FileNotFound << QString(); });
-        addRoutineRows(", became a FIFO", [](QTestData& row) {
-            row << true << host::errors::NotARegularFile << QStringLiteral("c:\\src\\Notes.txt");
-        });
+        addRoutineRows([](QTestData& row, int) { row << false << host::errors::FileNotFound << QString(); },
+                       ", vanished");
+        addRoutineRows(
+            [](QTestData& row, int) {
+                row << true << host::errors::NotARegularFile << QStringLiteral("c:\\src\\Notes.txt");
+            },
+            ", became a FIFO");
     }
     void listedFileChangedBeforeItsCopy() {
         QFETCH(int, command);
@@ -225,7 +163,7 @@ private slots:
         QFETCH(bool, becomesFifo);
         QFETCH(int, error);
         QFETCH(QString, pathLine);
-        FormFixture fixture;
+        WindowFixture fixture;
         const QString source = fixture.drives.native(QStringLiteral("c:\\src"));
         const QString target = fixture.drives.native(QStringLiteral("d:\\dst"));
         const QString changing = source + QStringLiteral("/Notes.txt");
@@ -243,7 +181,7 @@ private slots:
                 {QStringLiteral("a.txt"), QStringLiteral("Notes.txt"), QStringLiteral("notes.TXT")});
 
         bool changed = false;
-        fixture.drives.fs.afterCopy = [&](const QString& from, const QString&) {
+        fixture.fs.afterCopy = [&](const QString& from, const QString&) {
             if (changed || from != QStringLiteral("c:\\src\\a.txt"))
                 return;
             changed = true;
@@ -255,13 +193,12 @@ private slots:
         if (becomesFifo)
             breaker.emplace(changing);
 
-        PasteDriver driver(fixture);
-        driver.paste(plakMode);
+        const QString status = statusAfterPaste(fixture, plakMode);
 
         QVERIFY(changed);
         if (breaker)
             QVERIFY2(!breaker->hadToBreakIn(), "the copy waited on the FIFO for a writer");
-        QCOMPARE(lines(driver.closingStatus), failureLines(error, pathLine));
+        QCOMPARE(lines(status), failureLines(error, pathLine));
         QCOMPARE(entriesOf(target), (QStringList{"Notes.txt", "a.txt"}));
         QCOMPARE(readFile(oldNotes), QByteArray("the old notes"));
         QCOMPARE(only(filesPicture(target), {"Notes.txt"}), only(picturedBefore, {"Notes.txt"}));
@@ -281,7 +218,7 @@ private slots:
     void linkInTheTarget() {
         QFETCH(int, plakMode);
         QFETCH(QString, sourceFile);
-        FormFixture fixture;
+        WindowFixture fixture;
         const QString outside = fixture.drives.native(QStringLiteral("e:\\outside"));
         makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), {"top.txt", sourceFile});
         createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
@@ -289,12 +226,10 @@ private slots:
         QVERIFY(QFile::link(outside, fixture.drives.native(QStringLiteral("d:\\dst\\sub"))));
         request(fixture, 2);
 
-        PasteDriver driver(fixture);
-        driver.paste(plakMode);
+        const QString status = statusAfterPaste(fixture, plakMode);
 
         QCOMPARE(entriesOf(outside), QStringList());
-        QCOMPARE(lines(driver.closingStatus),
-                 failureLines(host::errors::LinkInTarget, QStringLiteral("d:\\dst\\sub")));
+        QCOMPARE(lines(status), failureLines(host::errors::LinkInTarget, QStringLiteral("d:\\dst\\sub")));
         QVERIFY(QFileInfo(fixture.drives.native(QStringLiteral("d:\\dst\\sub"))).isSymLink());
     }
 
@@ -308,7 +243,7 @@ private slots:
     }
     void linkSwappedInDuringTheRun() {
         QFETCH(int, plakMode);
-        FormFixture fixture;
+        WindowFixture fixture;
         const QString outside = fixture.drives.native(QStringLiteral("e:\\outside"));
         const QString made = fixture.drives.native(QStringLiteral("d:\\dst\\sub"));
         makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), {"sub/a.txt", "sub/b.txt", "sub/c.txt"});
@@ -316,7 +251,7 @@ private slots:
         createFolder(outside);
         request(fixture, 2);
         bool swapped = false;
-        fixture.drives.fs.afterCopy = [&](const QString&, const QString& to) {
+        fixture.fs.afterCopy = [&](const QString&, const QString& to) {
             if (swapped || to != QStringLiteral("d:\\dst\\sub\\a.txt"))
                 return;
             swapped = true;
@@ -324,16 +259,14 @@ private slots:
             QVERIFY(QFile::link(outside, made));
         };
 
-        PasteDriver driver(fixture);
-        driver.paste(plakMode);
+        const QString status = statusAfterPaste(fixture, plakMode);
 
         QVERIFY(swapped);
         QCOMPARE(entriesOf(outside), QStringList());
         // Nor into the folder that was moved away: it no longer lies below the target.
         QCOMPARE(entriesOf(fixture.drives.native(QStringLiteral("d:\\moved"))), QStringList{"a.txt"});
-        QVERIFY2(driver.closingStatus != success, "the run reported success");
-        QCOMPARE(lines(driver.closingStatus),
-                 failureLines(host::errors::LinkInTarget, QStringLiteral("d:\\dst\\sub")));
+        QVERIFY2(status != copySucceeded, "the run reported success");
+        QCOMPARE(lines(status), failureLines(host::errors::LinkInTarget, QStringLiteral("d:\\dst\\sub")));
     }
 
     // A new target folder takes the bits of the source folder it copies and always its owner's rwx,
@@ -352,21 +285,24 @@ private slots:
         QFETCH(uint, umask);
         QFETCH(uint, sourceMode);
         QFETCH(uint, expectedMode);
-        FormFixture fixture;
+        WindowFixture fixture;
         const QString box = fixture.drives.native(QStringLiteral("c:\\src\\box"));
         makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), {"box/f.txt"});
         createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
-        const WritableAtTheEnd removable(box);
+        // The owner's write bit back, so that the temporary drives can be removed also when the test
+        // does not run as root.
+        const UndoAtTheEnd removable([box] { ::chmod(QFile::encodeName(box).constData(), 0755); });
         QVERIFY(::chmod(QFile::encodeName(box).constData(), sourceMode) == 0);
         request(fixture, 2);
 
         PasteDriver driver(fixture);
         {
-            const UmaskSet mask(umask);
+            const mode_t previous = ::umask(umask);
+            const UndoAtTheEnd restored([previous] { ::umask(previous); });
             driver.paste(1);
         }
 
-        QCOMPARE(driver.closingStatus, success);
+        QCOMPARE(driver.closingStatus, copySucceeded);
         struct stat st {};
         QVERIFY(::stat(QFile::encodeName(fixture.drives.native(QStringLiteral("d:\\dst\\box"))).constData(),
                        &st) == 0);

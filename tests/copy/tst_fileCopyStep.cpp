@@ -1,6 +1,9 @@
-#include "CopyTestSupport.h"
-#include "support/Fixture.h"
+#include "host/HostError.h"
+#include "support/TreeFiles.h"
+#include "support/WindowFixture.h"
 
+#include <QDateTime>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTest>
 
@@ -9,58 +12,67 @@ using namespace testing;
 class TestFileCopyStep : public QObject {
     Q_OBJECT
 private slots:
+    // A file is copied with its content and exact time, over an older target too, and counted; the
+    // panel shows both folders. An empty file is a file like any other: passing it over would leave it
+    // out of the copy, or leave an older non-empty target in its place, while the run still reports
+    // success.
+    void copiesContentAndExactTimeAndCounts_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<qint64>("seconds"); // with the nanoseconds, the source's time; 0: as made
+        QTest::addColumn<int>("nanoseconds");
+        QTest::addColumn<QString>("targetFolder");
+        QTest::addColumn<QByteArray>("oldTarget"); // what the target held before; empty: no target
+        QTest::addColumn<QDateTime>("oldTargetTime");
+        QTest::addColumn<int>("copiedBefore");
+        QTest::newRow("a file") << "a.txt" << QByteArray("hello") << qint64(1500000000) << 123456789
+                                << "d:\\dst\\" << QByteArray() << QDateTime() << 0;
+        QTest::newRow("empty file, missing target") << "empty" << QByteArray() << qint64(1600000000) << 5
+                                                    << "d:\\dst\\" << QByteArray() << QDateTime() << 0;
+        QTest::newRow("empty file, older non-empty target")
+            << "empty" << QByteArray() << qint64(1600000000) << 5 << "d:\\dst\\" << QByteArray("old content")
+            << QDateTime::fromSecsSinceEpoch(1000000000) << 0;
+        QTest::newRow("replacing, counted on") << "a" << QByteArray("new") << qint64(0) << 0 << "d:\\"
+                                               << QByteArray("old old") << QDateTime() << 41;
+    }
     void copiesContentAndExactTimeAndCounts() {
-        FormFixture fixture;
-        const QString source = fixture.drives.native(QStringLiteral("c:\\src\\a.txt"));
-        createFile(source, "hello");
-        setMtimeNs(source, 1500000000, 123456789);
-        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(qint64, seconds);
+        QFETCH(int, nanoseconds);
+        QFETCH(QString, targetFolder);
+        QFETCH(QByteArray, oldTarget);
+        QFETCH(QDateTime, oldTargetTime);
+        QFETCH(int, copiedBefore);
+        WindowFixture fixture;
+        const QString sourceFile = QStringLiteral("c:\\src\\") + name;
+        const QString targetFile = targetFolder + name;
+        const QString source = fixture.drives.native(sourceFile);
+        const QString target = fixture.drives.native(targetFile);
+        createFile(source, content);
+        if (seconds != 0)
+            setMtimeNs(source, seconds, nanoseconds);
+        createFolder(fixture.drives.native(targetFolder));
+        if (!oldTarget.isEmpty())
+            createFile(target, oldTarget, oldTargetTime);
+        fixture.form->FilesCopied = copiedBefore;
 
-        fixture.form->CopyFileSub(QStringLiteral("c:\\src\\a.txt"), QStringLiteral("d:\\dst\\a.txt"),
-                                  QStringLiteral("c:\\src\\"), QStringLiteral("d:\\dst\\"));
-
-        const QString target = fixture.drives.native(QStringLiteral("d:\\dst\\a.txt"));
-        QCOMPARE(readFile(target), QByteArray("hello"));
-        QCOMPARE(mtimeNs(target), mtimeNs(source));
-        QCOMPARE(fixture.form->FilesCopied, 1);
-        QCOMPARE(fixture.form->lblFilesCopied->text(), QStringLiteral("1"));
-        QCOMPARE(fixture.form->lblBronMap->text(), QStringLiteral("c:\\src\\"));
-        QCOMPARE(fixture.form->lblDoelMap->text(), QStringLiteral("d:\\dst\\"));
-        QCOMPARE(fixture.form->privateState().DrivePath, QStringLiteral("d:\\dst\\"));
-    }
-
-    // An empty file is a file like any other: passing it over would leave it out of the copy, or
-    // leave an older non-empty target in its place, while the run still reports success.
-    void emptyFileIsCopiedAndCounted_data() {
-        QTest::addColumn<bool>("targetExists");
-        QTest::newRow("missing target") << false;
-        QTest::newRow("older non-empty target") << true;
-    }
-    void emptyFileIsCopiedAndCounted() {
-        QFETCH(bool, targetExists);
-        FormFixture fixture;
-        const QString source = fixture.drives.native(QStringLiteral("c:\\src\\empty"));
-        const QString target = fixture.drives.native(QStringLiteral("d:\\dst\\empty"));
-        createFile(source, QByteArray());
-        setMtimeNs(source, 1600000000, 5);
-        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
-        if (targetExists)
-            createFile(target, "old content", QDateTime::fromSecsSinceEpoch(1000000000));
-
-        fixture.form->CopyFileSub(QStringLiteral("c:\\src\\empty"), QStringLiteral("d:\\dst\\empty"),
-                                  QStringLiteral("c:\\src\\"), QStringLiteral("d:\\dst\\"));
+        fixture.form->CopyFileSub(sourceFile, targetFile, QStringLiteral("c:\\src\\"), targetFolder);
 
         QVERIFY(QFileInfo::exists(target));
-        QCOMPARE(readFile(target), QByteArray());
+        QCOMPARE(readFile(target), content);
         QCOMPARE(mtimeNs(target), mtimeNs(source));
-        QCOMPARE(fixture.form->FilesCopied, 1);
-        QCOMPARE(fixture.form->lblFilesCopied->text(), QStringLiteral("1"));
+        QCOMPARE(fixture.form->FilesCopied, copiedBefore + 1);
+        QCOMPARE(fixture.form->lblFilesCopied->text(), QString::number(copiedBefore + 1));
+        QCOMPARE(fixture.form->lblBronMap->text(), QStringLiteral("c:\\src\\"));
+        QCOMPARE(fixture.form->lblDoelMap->text(), targetFolder);
+        QCOMPARE(fixture.form->privateState().DrivePath, targetFolder);
     }
 
     // A large file is copied in slices with the window's events handled between them, and nothing
     // carries the target's name before the whole file does.
     void largeFileKeepsTheWindowAlive() {
-        FormFixture fixture;
+        WindowFixture fixture;
         fixture.drives.real.copySeams().sliceBytes = qint64{64} * 1024;
         const QByteArray content(10 * 64 * 1024 + 5, 'L');
         createFile(fixture.drives.native(QStringLiteral("c:\\src\\big.bin")), content);
@@ -84,21 +96,10 @@ private slots:
         QCOMPARE(fixture.form->FilesCopied, 1);
     }
 
-    void replacingCounts() {
-        FormFixture fixture;
-        createFile(fixture.drives.native(QStringLiteral("c:\\src\\a")), "new");
-        createFile(fixture.drives.native(QStringLiteral("d:\\a")), "old old");
-        fixture.form->FilesCopied = 41;
-        fixture.form->CopyFileSub(QStringLiteral("c:\\src\\a"), QStringLiteral("d:\\a"),
-                                  QStringLiteral("c:\\src\\"), QStringLiteral("d:\\"));
-        QCOMPARE(readFile(fixture.drives.native(QStringLiteral("d:\\a"))), QByteArray("new"));
-        QCOMPARE(fixture.form->lblFilesCopied->text(), QStringLiteral("42"));
-    }
-
     void failedCopyChangesNothing() {
-        FormFixture fixture;
+        WindowFixture fixture;
         createFile(fixture.drives.native(QStringLiteral("c:\\src\\a")), "new");
-        fixture.drives.fs.failingCopyTargets.insert(QStringLiteral("d:\\a"), host::errors::DiskFull);
+        fixture.fs.failingCopyTargets.insert(QStringLiteral("d:\\a"), host::errors::DiskFull);
         fixture.form->lblFilesCopied->setText(QStringLiteral("7"));
         fixture.form->FilesCopied = 7;
         try {
@@ -147,8 +148,8 @@ private slots:
         QFETCH(QString, maximum);
         QFETCH(QString, used);
         QFETCH(QString, free);
-        FormFixture fixture;
-        fixture.drives.fs.fixedSpace = host::DriveSpace{totalBytes, availableBytes};
+        WindowFixture fixture;
+        fixture.fs.fixedSpace = host::DriveSpace{totalBytes, availableBytes};
         const int pumpsBefore = fixture.toolkit.pumps;
         fixture.form->ShowCopyInfoSub(QStringLiteral("c:\\src"), QStringLiteral("d:\\"));
         QCOMPARE(fixture.form->lblBytesMax->text(), maximum);
@@ -160,10 +161,10 @@ private slots:
     }
 
     void failedDriveQueryKeepsEarlierFigures() {
-        FormFixture fixture;
-        fixture.drives.fs.fixedSpace = host::DriveSpace{10240, 3072};
+        WindowFixture fixture;
+        fixture.fs.fixedSpace = host::DriveSpace{10240, 3072};
         fixture.form->ShowCopyInfoSub(QStringLiteral("c:\\src\\"), QStringLiteral("d:\\"));
-        fixture.drives.fs.failingSpaceDrives.insert(QLatin1Char('e'));
+        fixture.fs.failingSpaceDrives.insert(QLatin1Char('e'));
         QVERIFY_THROWS_EXCEPTION(host::HostError, fixture.form->ShowCopyInfoSub(QStringLiteral("c:\\x\\"),
                                                                                 QStringLiteral("e:\\y\\")));
         QCOMPARE(fixture.form->lblBronMap->text(), QStringLiteral("c:\\x\\"));

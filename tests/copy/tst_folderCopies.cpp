@@ -1,8 +1,10 @@
-#include "CopyTestSupport.h"
 #include "host/HostError.h"
-#include "support/Fixture.h"
 #include "support/PasteDriver.h"
+#include "support/TreeFiles.h"
+#include "support/WindowFixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
@@ -17,7 +19,7 @@ namespace {
 using Routine = void (frmDravelin::*)();
 
 // Four files in c:\src, listed in the upper pane; target d:\dst.
-void prepare(FormFixture& fixture, const QStringList& checked = {}) {
+void prepare(WindowFixture& fixture, const QStringList& checked = {}) {
     makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), {"1.txt", "2.txt", "3.txt", "4.txt"});
     createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
     chooseSourceFolder(fixture, QStringLiteral("c:\\src"));
@@ -27,7 +29,7 @@ void prepare(FormFixture& fixture, const QStringList& checked = {}) {
     fixture.form->FilesCopied = 0;
 }
 
-QStringList targetNames(FormFixture& fixture) {
+QStringList targetNames(WindowFixture& fixture) {
     return QDir(fixture.drives.native(QStringLiteral("d:\\dst")))
         .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
@@ -52,7 +54,7 @@ private slots:
     void routinesCopyTheirFiles() {
         QFETCH(Routine, routine);
         QFETCH(QStringList, expected);
-        FormFixture fixture;
+        WindowFixture fixture;
         prepare(fixture, {QStringLiteral("2.txt"), QStringLiteral("4.txt")});
         frmDravelin& form = *fixture.form;
         (form.*routine)();
@@ -88,7 +90,7 @@ private slots:
         QFETCH(Routine, routine);
         QFETCH(QStringList, checked);
         QFETCH(int, bar);
-        FormFixture fixture;
+        WindowFixture fixture;
         prepare(fixture, checked);
         fixture.form->pgbPlakFiles->setValue(37);
         ((*fixture.form).*routine)();
@@ -98,9 +100,9 @@ private slots:
 
     // An empty source folder copies nothing, yet the panel shows the folders, figures and counter.
     void emptySourceFolder() {
-        FormFixture fixture;
+        WindowFixture fixture;
         createFolder(fixture.drives.native(QStringLiteral("c:\\empty")));
-        fixture.drives.fs.fixedSpace = host::DriveSpace{10240, 3072};
+        fixture.fs.fixedSpace = host::DriveSpace{10240, 3072};
         frmDravelin& form = *fixture.form;
         form.BronDirectorie = QStringLiteral("c:\\empty");
         form.DoelDirectorie = QStringLiteral("d:\\");
@@ -129,7 +131,7 @@ private slots:
     void stopBeforeTheFirstPass() {
         QFETCH(Routine, routine);
         QFETCH(int, bar);
-        FormFixture fixture;
+        WindowFixture fixture;
         prepare(fixture, allFour);
         fixture.form->pgbPlakFiles->setValue(0);
         fixture.form->cmdPlakStop_Click();
@@ -151,9 +153,9 @@ private slots:
     }
     void vanishedSourceFile() {
         QFETCH(Routine, routine);
-        FormFixture fixture;
+        WindowFixture fixture;
         prepare(fixture, allFour);
-        fixture.drives.fs.afterCopy = [&](const QString&, const QString&) {
+        fixture.fs.afterCopy = [&](const QString&, const QString&) {
             QFile::remove(fixture.drives.native(QStringLiteral("c:\\src\\3.txt")));
         };
         ((*fixture.form).*routine)();
@@ -173,11 +175,11 @@ private slots:
     void failingFiguresAtTheStart() {
         QFETCH(Routine, routine);
         QFETCH(bool, counterShown);
-        FormFixture fixture;
+        WindowFixture fixture;
         prepare(fixture);
         fixture.form->FilesCopied = 5;
         fixture.form->lblFilesCopied->clear();
-        fixture.drives.fs.failingSpaceDrives.insert(QLatin1Char('d'));
+        fixture.fs.failingSpaceDrives.insert(QLatin1Char('d'));
         ((*fixture.form).*routine)();
         QCOMPARE(fixture.form->ErrorCode, host::errors::DriveNotReady);
         QCOMPARE(fixture.form->lblFilesCopied->text(), counterShown ? QStringLiteral("5") : QString());
@@ -193,9 +195,9 @@ private slots:
     }
     void onlyFileSystemFailuresBecomeErrorNumbers() {
         QFETCH(bool, programFault);
-        FormFixture fixture;
+        WindowFixture fixture;
         prepare(fixture);
-        fixture.drives.fs.afterCopy = [programFault](const QString&, const QString& target) {
+        fixture.fs.afterCopy = [programFault](const QString&, const QString& target) {
             if (programFault)
                 throw std::logic_error("a fault of the program");
             throw host::HostError(host::errors::DiskFull, target);
@@ -210,7 +212,7 @@ private slots:
     }
 
     void driveRootsAreUsedAsTheyAre() {
-        FormFixture fixture;
+        WindowFixture fixture;
         makeFiles(fixture.drives.native(QStringLiteral("e:\\")), {"root.txt"});
         frmDravelin& form = *fixture.form;
         form.BronDirectorie = QStringLiteral("e:\\");

@@ -1,10 +1,12 @@
-#include "CopyTestSupport.h"
 #include "controls/ListBox.h"
-
-#include "support/Fixture.h"
-#include "support/PasteDriver.h"
+#include "support/PasteRuns.h"
+#include "support/Printing.h"
+#include "support/TreeFiles.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,38 +36,8 @@ const QString pasteCaptions[] = {
     QStringLiteral("Plak al het geselecteerde en schrijf eventuele oude files over."),
     QStringLiteral("Plak al het geselecteerde als nodig is en schrijf indien nodig oude files over.")};
 
-// Source folder, copy command (with the rows to check for command 3) and target folder, chosen as a
-// person chooses them.
-void request(FormFixture& fixture, const QString& source, int command, const QString& target,
-             const QStringList& checked = {}) {
-    chooseSourceFolder(fixture, source);
-    checkUpperRows(fixture, checked);
-    chooseCopyCommand(fixture, command);
-    chooseTargetFolder(fixture, target);
-}
-
 QString refusal(const QString& reason) {
     return QStringLiteral("Kopie opdracht geweigerd!\n\r") + reason;
-}
-
-QStringList lines(const QString& text) {
-    return text.split(QLatin1Char('\n'));
-}
-
-QStringList names(const QStringList& picture) {
-    QStringList result;
-    for (const QString& line : picture)
-        result.append(line.section(QLatin1Char(' '), 0, 0));
-    return result;
-}
-
-// The lines of a picture whose file is one of the given relative paths.
-QStringList only(const QStringList& picture, const QStringList& relativePaths) {
-    QStringList kept;
-    for (const QString& line : picture)
-        if (relativePaths.contains(line.section(QLatin1Char(' '), 0, 0)))
-            kept.append(line);
-    return kept;
 }
 
 // Notes for every pump and wait whether it blocks until an event comes, and what the panel showed.
@@ -93,6 +65,13 @@ private:
             calls.append({waits, lookAt(*form).state});
     }
 };
+
+// c:\src with the source files, an empty d:\dst, and the copy from one to the other requested.
+void requestCopyOfTheSource(WindowFixture& fixture, int command, const QStringList& checked = {}) {
+    makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), sourceFiles);
+    createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
+    requestCopy(fixture, QStringLiteral("c:\\src"), command, QStringLiteral("d:\\dst"), checked);
+}
 
 } // namespace
 
@@ -125,7 +104,7 @@ private slots:
         QFETCH(int, command);
         QFETCH(QString, target);
         QFETCH(QString, reason);
-        FormFixture fixture;
+        WindowFixture fixture;
         createFolder(fixture.drives.native(QStringLiteral("c:\\data\\backup\\x")));
         createFile(fixture.drives.native(QStringLiteral("c:\\data\\a.txt")), "a");
         QVERIFY(QFile::link(fixture.drives.native(QStringLiteral("c:\\data")),
@@ -156,7 +135,7 @@ private slots:
     }
 
     void refusalWithoutCopyCommand() {
-        FormFixture fixture;
+        WindowFixture fixture;
         PasteDriver driver(fixture);
         driver.paste(2);
         QCOMPARE(fixture.toolkit.messages.size(), 1);
@@ -167,7 +146,7 @@ private slots:
     }
 
     void refusalWithBothFoldersEmpty() {
-        FormFixture fixture;
+        WindowFixture fixture;
         chooseSourceFolder(fixture, QStringLiteral("c:\\"));
         chooseCopyCommand(fixture, 1);
         fixture.form->BronDirectorie.clear();
@@ -192,15 +171,14 @@ private slots:
     void acceptedTargets() {
         QFETCH(int, command);
         QFETCH(QString, target);
-        FormFixture fixture;
+        WindowFixture fixture;
         for (const char* folder : {"c:\\data\\backup", "c:\\data2", "c:\\other"})
             createFolder(fixture.drives.native(QString::fromLatin1(folder)));
         createFile(fixture.drives.native(QStringLiteral("c:\\data\\a.txt")), "a");
-        request(fixture, QStringLiteral("c:\\data"), command, target, {QStringLiteral("a.txt")});
-        PasteDriver driver(fixture);
-        driver.paste(1);
+        requestCopy(fixture, QStringLiteral("c:\\data"), command, target, {QStringLiteral("a.txt")});
+        const QString status = statusAfterPaste(fixture, 1);
         QVERIFY(fixture.toolkit.messages.isEmpty());
-        QCOMPARE(driver.closingStatus, QStringLiteral("De kopieopdracht is uitgevoerd!"));
+        QCOMPARE(status, copySucceeded);
         QCOMPARE(
             readFile(fixture.drives.native(target + QStringLiteral("\\a.txt").mid(target.endsWith('\\')))),
             QByteArray("a"));
@@ -213,21 +191,14 @@ private slots:
         const QList<PanelState> flat{PanelState::Ready, PanelState::Running, PanelState::Finished};
         const QList<PanelState> tree{PanelState::Scanning, PanelState::Ready, PanelState::Running,
                                      PanelState::Finished};
-        for (int plakMode : {1, 2}) {
-            QTest::addRow("folder, paste %d", plakMode) << 1 << plakMode << flat;
-            QTest::addRow("tree, paste %d", plakMode) << 2 << plakMode << tree;
-            QTest::addRow("checked files, paste %d", plakMode) << 3 << plakMode << flat;
-        }
+        addRoutineRows([&](QTestData& row, int command) { row << (command == 2 ? tree : flat); });
     }
     void panelGoesThroughItsStates() {
         QFETCH(int, command);
         QFETCH(int, plakMode);
         QFETCH(QList<PanelState>, states);
-        FormFixture fixture;
-        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), sourceFiles);
-        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
-        request(fixture, QStringLiteral("c:\\src"), command, QStringLiteral("d:\\dst"),
-                {QStringLiteral("a.txt")});
+        WindowFixture fixture;
+        requestCopyOfTheSource(fixture, command, {QStringLiteral("a.txt")});
         frmDravelin& form = *fixture.form;
         form.lstFindAllMaps->addText(QStringLiteral("left from before"));
 
@@ -255,7 +226,7 @@ private slots:
         QCOMPARE(driver.view(PanelState::Ready).status,
                  QStringLiteral("Druk op start om te beginnen of op End om te annuleren!"));
         QCOMPARE(driver.view(PanelState::Running).status, QStringLiteral("Druk op Stop om te stoppen!"));
-        QCOMPARE(driver.closingStatus, QStringLiteral("De kopieopdracht is uitgevoerd!"));
+        QCOMPARE(driver.closingStatus, copySucceeded);
         QVERIFY(!driver.pasteMenuEnabledWhileOpen);
         QCOMPARE(bronPad, QStringLiteral("c:\\src"));
         QCOMPARE(doelPad, QStringLiteral("d:\\dst"));
@@ -290,16 +261,13 @@ private slots:
     // The panel waits for Start and for End by blocking until the next event, not by pumping
     // without pause; the run itself pumps and goes on at once.
     void panelWaitsBlockUntilTheNextEvent() {
-        WindowOn<host::ScriptedFileSystem, WaitRecordingToolkit> window;
-        makeFiles(window.native(QStringLiteral("c:\\src")), sourceFiles);
-        createFolder(window.native(QStringLiteral("d:\\dst")));
+        BasicWindowFixture<host::ScriptedFileSystem, WaitRecordingToolkit> window;
+        makeFiles(window.drives.native(QStringLiteral("c:\\src")), sourceFiles);
+        createFolder(window.drives.native(QStringLiteral("d:\\dst")));
         window.toolkit.form = window.form.get();
-        frmDravelin& form = *window.form;
-        chooseSourceFolder(form, QStringLiteral("c:\\src"));
-        chooseCopyCommand(form, 2);
-        chooseTargetFolder(form, QStringLiteral("d:\\dst"));
+        requestCopy(window, QStringLiteral("c:\\src"), 2, QStringLiteral("d:\\dst"));
 
-        PasteDriver(form, window.toolkit).paste(1);
+        PasteDriver(window).paste(1);
 
         QMap<PanelState, QList<bool>> waitsByState;
         for (const WaitRecordingToolkit::Call& call : window.toolkit.calls)
@@ -314,16 +282,14 @@ private slots:
     }
 
     void endInReadyCopiesNothing() {
-        FormFixture fixture;
-        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), sourceFiles);
-        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
-        request(fixture, QStringLiteral("c:\\src"), 2, QStringLiteral("d:\\dst"));
+        WindowFixture fixture;
+        requestCopyOfTheSource(fixture, 2);
         PasteDriver driver(fixture);
         driver.endWhenReady = true;
         driver.whenReady = [&] { clickButton(fixture.form->cmdExcludeDirs); };
         driver.paste(1);
         QCOMPARE(driver.states(), (QList<PanelState>{PanelState::Scanning, PanelState::Ready}));
-        QCOMPARE(fixture.drives.fs.copies, 0);
+        QCOMPARE(fixture.fs.copies, 0);
         QVERIFY(foldersPicture(fixture.drives.native(QStringLiteral("d:\\dst"))).isEmpty());
         QVERIFY(!fixture.form->fraPlak->isVisible());
         QVERIFY(!fixture.form->fraMapsAndSubMaps->isVisible());
@@ -332,11 +298,11 @@ private slots:
 
     // The same copy can be pasted again, with the other mode.
     void copyCommandServesSeveralPastes() {
-        FormFixture fixture;
+        WindowFixture fixture;
         makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), sourceFiles);
         createFolder(fixture.drives.native(QStringLiteral("d:\\one")));
         createFolder(fixture.drives.native(QStringLiteral("d:\\two")));
-        request(fixture, QStringLiteral("c:\\src"), 2, QStringLiteral("d:\\one"));
+        requestCopy(fixture, QStringLiteral("c:\\src"), 2, QStringLiteral("d:\\one"));
         PasteDriver(fixture).paste(1);
         chooseTargetFolder(fixture, QStringLiteral("d:\\two"));
         PasteDriver(fixture).paste(2);
@@ -353,29 +319,19 @@ private slots:
         QTest::addColumn<QStringList>("expected");
         const QStringList folder{".hidden", "a.txt", "b.txt", "empty"};
         const QStringList checked{"a.txt", "empty"};
-        for (int plakMode : {1, 2}) {
-            QTest::addRow("folder, paste %d", plakMode) << 1 << plakMode << folder;
-            QTest::addRow("tree, paste %d", plakMode) << 2 << plakMode << sourceFiles;
-            QTest::addRow("checked files, paste %d", plakMode) << 3 << plakMode << checked;
-        }
+        const QStringList expected[] = {{}, folder, sourceFiles, checked};
+        addRoutineRows([&](QTestData& row, int command) { row << expected[command]; });
     }
     void sixRoutinesCopyTheirFiles() {
         QFETCH(int, command);
         QFETCH(int, plakMode);
         QFETCH(QStringList, expected);
-        FormFixture fixture;
-        const QString source = fixture.drives.native(QStringLiteral("c:\\src"));
-        const QString target = fixture.drives.native(QStringLiteral("d:\\dst"));
-        makeFiles(source, sourceFiles);
-        createFolder(target);
-        request(fixture, QStringLiteral("c:\\src"), command, QStringLiteral("d:\\dst"),
-                {QStringLiteral("a.txt"), QStringLiteral("empty")});
+        WindowFixture fixture;
+        requestCopyOfTheSource(fixture, command, {QStringLiteral("a.txt"), QStringLiteral("empty")});
 
-        PasteDriver driver(fixture);
-        driver.paste(plakMode);
-
-        QCOMPARE(driver.closingStatus, QStringLiteral("De kopieopdracht is uitgevoerd!"));
-        QCOMPARE(filesPicture(target), only(filesPicture(source), expected));
+        QCOMPARE(statusAfterPaste(fixture, plakMode), copySucceeded);
+        QCOMPARE(filesPicture(fixture.drives.native(QStringLiteral("d:\\dst"))),
+                 only(filesPicture(fixture.drives.native(QStringLiteral("c:\\src"))), expected));
         QCOMPARE(fixture.form->FilesCopied, expected.size());
         QCOMPARE(fixture.form->lblFilesCopied->text(), QString::number(expected.size()));
     }
@@ -389,23 +345,20 @@ private slots:
     }
     void secondPasteOnlyWhereNeededCopiesNothing() {
         QFETCH(int, command);
-        FormFixture fixture;
+        WindowFixture fixture;
         QStringList visibleFiles = sourceFiles;
         visibleFiles.removeAll(QStringLiteral(".hidden"));
         makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), visibleFiles);
         createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
-        request(fixture, QStringLiteral("c:\\src"), command, QStringLiteral("d:\\dst"),
-                {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
+        requestCopy(fixture, QStringLiteral("c:\\src"), command, QStringLiteral("d:\\dst"),
+                    {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
         PasteDriver(fixture).paste(1);
-        const int firstCopies = fixture.drives.fs.copies;
+        const int firstCopies = fixture.fs.copies;
         QVERIFY(firstCopies > 0);
         const QStringList before = filesPicture(fixture.drives.native(QStringLiteral("d:\\dst")));
 
-        PasteDriver driver(fixture);
-        driver.paste(2);
-
-        QCOMPARE(driver.closingStatus, QStringLiteral("De kopieopdracht is uitgevoerd!"));
-        QCOMPARE(fixture.drives.fs.copies, firstCopies);
+        QCOMPARE(statusAfterPaste(fixture, 2), copySucceeded);
+        QCOMPARE(fixture.fs.copies, firstCopies);
         QCOMPARE(fixture.form->FilesCopied, 0);
         QCOMPARE(fixture.form->lblFilesCopied->text(), QStringLiteral("0"));
         QCOMPARE(filesPicture(fixture.drives.native(QStringLiteral("d:\\dst"))), before);
@@ -414,13 +367,13 @@ private slots:
     // The probe looks for plain files that are not hidden, so a hidden target file is not seen and is
     // copied again, with the same content and time.
     void hiddenTargetIsCopiedAgain() {
-        FormFixture fixture;
+        WindowFixture fixture;
         makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), {".hidden", "a.txt"});
         createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
-        request(fixture, QStringLiteral("c:\\src"), 1, QStringLiteral("d:\\dst"));
+        requestCopy(fixture, QStringLiteral("c:\\src"), 1, QStringLiteral("d:\\dst"));
         PasteDriver(fixture).paste(1);
         PasteDriver(fixture).paste(2);
-        QCOMPARE(fixture.drives.fs.copies, 3);
+        QCOMPARE(fixture.fs.copies, 3);
         QCOMPARE(fixture.form->FilesCopied, 1);
         QCOMPARE(filesPicture(fixture.drives.native(QStringLiteral("d:\\dst"))),
                  filesPicture(fixture.drives.native(QStringLiteral("c:\\src"))));
@@ -438,14 +391,14 @@ private slots:
     void onlyWhereNeededComparesTimes() {
         QFETCH(qint64, targetSeconds);
         QFETCH(bool, replaced);
-        FormFixture fixture;
+        WindowFixture fixture;
         const QString source = fixture.drives.native(QStringLiteral("c:\\src\\f.txt"));
         const QString target = fixture.drives.native(QStringLiteral("d:\\dst\\f.txt"));
         createFile(source, "source content");
         setMtimeNs(source, 1700000000, 0);
         createFile(target, "target");
         setMtimeNs(target, targetSeconds, 0);
-        request(fixture, QStringLiteral("c:\\src"), 1, QStringLiteral("d:\\dst"));
+        requestCopy(fixture, QStringLiteral("c:\\src"), 1, QStringLiteral("d:\\dst"));
         PasteDriver(fixture).paste(2);
         QCOMPARE(readFile(target), replaced ? QByteArray("source content") : QByteArray("target"));
         QCOMPARE(fixture.form->FilesCopied, replaced ? 1 : 0);
@@ -457,32 +410,24 @@ private slots:
     void stopDuringTheRun_data() {
         QTest::addColumn<int>("command");
         QTest::addColumn<int>("plakMode");
-        for (int plakMode : {1, 2}) {
-            QTest::addRow("folder, paste %d", plakMode) << 1 << plakMode;
-            QTest::addRow("tree, paste %d", plakMode) << 2 << plakMode;
-            QTest::addRow("checked files, paste %d", plakMode) << 3 << plakMode;
-        }
+        addRoutineRows();
     }
     void stopDuringTheRun() {
         QFETCH(int, command);
         QFETCH(int, plakMode);
-        FormFixture fixture;
-        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), sourceFiles);
-        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
-        request(fixture, QStringLiteral("c:\\src"), command, QStringLiteral("d:\\dst"),
-                {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("empty")});
+        WindowFixture fixture;
+        requestCopyOfTheSource(fixture, command,
+                               {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("empty")});
         QString stoppedAfter;
-        fixture.drives.fs.afterCopy = [&](const QString&, const QString& target) {
+        fixture.fs.afterCopy = [&](const QString&, const QString& target) {
             if (stoppedAfter.isEmpty()) {
                 stoppedAfter = target;
                 clickButton(fixture.form->cmdPlakStop);
             }
         };
-        PasteDriver driver(fixture);
-        driver.paste(plakMode);
 
-        QCOMPARE(driver.closingStatus, QStringLiteral("Het kopiëren is afgebroken!"));
-        QCOMPARE(fixture.drives.fs.copies, 1);
+        QCOMPARE(statusAfterPaste(fixture, plakMode), QStringLiteral("Het kopiëren is afgebroken!"));
+        QCOMPARE(fixture.fs.copies, 1);
         QCOMPARE(fixture.form->FilesCopied, 1);
         const QStringList copied = names(filesPicture(fixture.drives.native(QStringLiteral("d:\\dst"))));
         QCOMPARE(copied.size(), 1);
@@ -501,23 +446,19 @@ private slots:
     void failureShowsTheErrorOverFourLines() {
         QFETCH(bool, readOnlyTarget);
         QFETCH(int, number);
-        FormFixture fixture;
+        WindowFixture fixture;
         makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), {"a.txt", "b.txt", "c.txt"});
         const QString blocked = fixture.drives.native(QStringLiteral("d:\\dst\\b.txt"));
         createFile(blocked, "old b", QDateTime::fromSecsSinceEpoch(1000000000));
         if (readOnlyTarget)
             QVERIFY(::chmod(QFile::encodeName(blocked).constData(), 0444) == 0);
         else
-            fixture.drives.fs.failingCopyTargets.insert(QStringLiteral("d:\\dst\\b.txt"), number);
-        request(fixture, QStringLiteral("c:\\src"), 1, QStringLiteral("d:\\dst"));
+            fixture.fs.failingCopyTargets.insert(QStringLiteral("d:\\dst\\b.txt"), number);
+        requestCopy(fixture, QStringLiteral("c:\\src"), 1, QStringLiteral("d:\\dst"));
 
-        PasteDriver driver(fixture);
-        driver.paste(1);
+        const QString status = statusAfterPaste(fixture, 1);
 
-        QCOMPARE(lines(driver.closingStatus),
-                 (QStringList{QStringLiteral("Er is een fout opgetreden! Fout: ") + QString::number(number),
-                              QStringLiteral("Herstel de fout en begin opnieuw!"), QStringLiteral("FOUT:"),
-                              host::errorText(number)}));
+        QCOMPARE(lines(status), failureLines(number));
         QCOMPARE(fixture.form->ErrorCode, number);
         QCOMPARE(readFile(blocked), QByteArray("old b"));
         QCOMPARE(QDir(fixture.drives.native(QStringLiteral("d:\\dst")))
@@ -529,20 +470,15 @@ private slots:
 
     // A tree that cannot be listed whole is not copied at all; only End remains.
     void failedScanCopiesNothing() {
-        FormFixture fixture;
-        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), sourceFiles);
-        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
-        request(fixture, QStringLiteral("c:\\src"), 2, QStringLiteral("d:\\dst"));
-        fixture.drives.fs.failingFolders.insert(QStringLiteral("c:\\src\\sub\\deeper"),
-                                                host::errors::PermissionDenied);
+        WindowFixture fixture;
+        requestCopyOfTheSource(fixture, 2);
+        fixture.fs.failingFolders.insert(QStringLiteral("c:\\src\\sub\\deeper"),
+                                         host::errors::PermissionDenied);
         PasteDriver driver(fixture);
         driver.paste(1);
         QCOMPARE(driver.states(), (QList<PanelState>{PanelState::Scanning, PanelState::ScanFailed}));
-        QCOMPARE(lines(driver.closingStatus),
-                 (QStringList{QStringLiteral("Er is een fout opgetreden! Fout: 70"),
-                              QStringLiteral("Herstel de fout en begin opnieuw!"), QStringLiteral("FOUT:"),
-                              host::errorText(host::errors::PermissionDenied)}));
-        QCOMPARE(fixture.drives.fs.copies, 0);
+        QCOMPARE(lines(driver.closingStatus), failureLines(70)); // 70: permission denied
+        QCOMPARE(fixture.fs.copies, 0);
         QVERIFY(foldersPicture(fixture.drives.native(QStringLiteral("d:\\dst"))).isEmpty());
         QVERIFY(!fixture.form->fraPlak->isVisible());
         QVERIFY(fixture.form->fraUp->isEnabled());
@@ -550,10 +486,8 @@ private slots:
 
     // Marks made in the exclusion list while the panel waits leave those folders created and empty.
     void marksLeaveFoldersEmpty() {
-        FormFixture fixture;
-        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), sourceFiles);
-        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
-        request(fixture, QStringLiteral("c:\\src"), 2, QStringLiteral("d:\\dst"));
+        WindowFixture fixture;
+        requestCopyOfTheSource(fixture, 2);
         PasteDriver driver(fixture);
         driver.whenReady = [&] {
             frmDravelin& form = *fixture.form;
@@ -566,7 +500,7 @@ private slots:
             QTest::mouseClick(form.lstFindAllMaps->viewport(), Qt::RightButton, {}, place.center());
         };
         driver.paste(1);
-        QCOMPARE(driver.closingStatus, QStringLiteral("De kopieopdracht is uitgevoerd!"));
+        QCOMPARE(driver.closingStatus, copySucceeded);
         const QString target = fixture.drives.native(QStringLiteral("d:\\dst"));
         QCOMPARE(names(filesPicture(target)), (QStringList{".hidden", "a.txt", "b.txt", "empty"}));
         QCOMPARE(foldersPicture(target), (QStringList{"sub", "sub/deeper"}));
@@ -575,7 +509,7 @@ private slots:
     // The panel shows source and target whole, however long; 255 characters bound only what a person
     // types into the source box, and a long path can still be shortened there.
     void panelShowsLongPathsWhole() {
-        FormFixture fixture;
+        WindowFixture fixture;
         QString longName;
         for (int part = 0; part < 4; ++part)
             longName +=
@@ -586,7 +520,7 @@ private slots:
         QVERIFY(source.size() > 255);
         makeFiles(fixture.drives.native(source), {"a.txt"});
         createFolder(fixture.drives.native(target));
-        request(fixture, source, 1, target);
+        requestCopy(fixture, source, 1, target);
         frmDravelin& form = *fixture.form;
 
         PasteDriver driver(fixture);
@@ -612,7 +546,7 @@ private slots:
 
     // Folders whose path below the source is longer than 255 characters land at their own place.
     void deepTree() {
-        FormFixture fixture;
+        WindowFixture fixture;
         QString relative;
         for (int depth = 0; depth < 6; ++depth)
             relative += QStringLiteral("level_%1_of_a_tree_whose_folder_names_are_rather_long/").arg(depth);
@@ -620,10 +554,8 @@ private slots:
         makeFiles(fixture.drives.native(QStringLiteral("c:\\src")),
                   {relative + QStringLiteral("deep.txt"), relative + QStringLiteral("x/empty"), "top.txt"});
         createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
-        request(fixture, QStringLiteral("c:\\src"), 2, QStringLiteral("d:\\dst"));
-        PasteDriver driver(fixture);
-        driver.paste(1);
-        QCOMPARE(driver.closingStatus, QStringLiteral("De kopieopdracht is uitgevoerd!"));
+        requestCopy(fixture, QStringLiteral("c:\\src"), 2, QStringLiteral("d:\\dst"));
+        QCOMPARE(statusAfterPaste(fixture, 1), copySucceeded);
         QCOMPARE(filesPicture(fixture.drives.native(QStringLiteral("d:\\dst"))),
                  filesPicture(fixture.drives.native(QStringLiteral("c:\\src"))));
         QCOMPARE(foldersPicture(fixture.drives.native(QStringLiteral("d:\\dst"))),
@@ -631,15 +563,13 @@ private slots:
     }
 
     void linkLoopInTheSource() {
-        FormFixture fixture;
+        WindowFixture fixture;
         makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), sourceFiles);
         QVERIFY(QFile::link(fixture.drives.native(QStringLiteral("c:\\src")),
                             fixture.drives.native(QStringLiteral("c:\\src\\sub\\deeper\\loop"))));
         createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
-        request(fixture, QStringLiteral("c:\\src"), 2, QStringLiteral("d:\\dst"));
-        PasteDriver driver(fixture);
-        driver.paste(1);
-        QCOMPARE(driver.closingStatus, QStringLiteral("De kopieopdracht is uitgevoerd!"));
+        requestCopy(fixture, QStringLiteral("c:\\src"), 2, QStringLiteral("d:\\dst"));
+        QCOMPARE(statusAfterPaste(fixture, 1), copySucceeded);
         QCOMPARE(fixture.form->lstFindAllMaps->count(), 3);
         QCOMPARE(filesPicture(fixture.drives.native(QStringLiteral("d:\\dst"))),
                  filesPicture(fixture.drives.native(QStringLiteral("c:\\src"))));
@@ -647,16 +577,16 @@ private slots:
 
     // The refresh of the lower list meets a file that vanished: a beep, and the window is given back.
     void failingRefreshAfterThePasteBeeps() {
-        FormFixture fixture;
+        WindowFixture fixture;
         makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), {"a.txt"});
         createFile(fixture.drives.native(QStringLiteral("d:\\dst\\old.txt")), "old");
-        request(fixture, QStringLiteral("c:\\src"), 1, QStringLiteral("d:\\dst"));
+        requestCopy(fixture, QStringLiteral("c:\\src"), 1, QStringLiteral("d:\\dst"));
         PasteDriver driver(fixture);
         driver.whenFinished = [&] {
             QFile::remove(fixture.drives.native(QStringLiteral("d:\\dst\\old.txt")));
         };
         driver.paste(1);
-        QCOMPARE(driver.closingStatus, QStringLiteral("De kopieopdracht is uitgevoerd!"));
+        QCOMPARE(driver.closingStatus, copySucceeded);
         QCOMPARE(fixture.toolkit.beeps, 1);
         QVERIFY(!fixture.form->fraPlak->isVisible());
         QVERIFY(fixture.form->fraUp->isEnabled());

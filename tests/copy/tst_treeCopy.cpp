@@ -1,10 +1,10 @@
-#include "CopyTestSupport.h"
 #include "controls/ListBox.h"
-
 #include "host/testing/SteppingClock.h"
 #include "main/modDravelin.h"
-#include "support/Fixture.h"
+#include "support/TreeFiles.h"
+#include "support/WindowFixture.h"
 
+#include <QFileInfo>
 #include <QProgressBar>
 #include <QTest>
 
@@ -18,8 +18,7 @@ const QStringList sourceFiles{"top.txt",     ".hidden",         "empty",      "a
                               "a/b/two.txt", "a/b/c/three.txt", "d/four.txt", "d/e/empty"};
 
 // Scans c:\src and runs the tree copy into target, as the paste run would after Start.
-template <typename Window> void copyTree(Window& window, TreeCopy routine, const QString& target) {
-    frmDravelin& form = *window.form;
+void copyTree(frmDravelin& form, TreeCopy routine, const QString& target) {
     form.BronDirectorie = QStringLiteral("c:\\src");
     form.DoelDirectorie = target;
     if (form.lstFindAllMaps->count() == 0)
@@ -54,6 +53,7 @@ public:
         return ScriptedFileSystem::probe(path, mask);
     }
 };
+using SlowFolderWindow = BasicWindowFixture<SlowFolderFs, host::RecordingToolkit, host::SteppingClock>;
 
 // Claims that every path beginning with two backslashes exists.
 class ServerPathFs : public host::ScriptedFileSystem {
@@ -71,30 +71,40 @@ public:
 class TestTreeCopy : public QObject {
     Q_OBJECT
 private slots:
+    // Into an existing folder, a folder the copy makes, or the root of a drive.
     void copiesTheWholeTree_data() {
         QTest::addColumn<TreeCopy>("routine");
-        QTest::newRow("replacing") << TreeCopy(&frmDravelin::CopyMapsAndSubMapsSub);
-        QTest::newRow("only where needed") << TreeCopy(&frmDravelin::CopyMapAndSubmapsIndienNodigSub);
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<bool>("targetExists");
+        const TreeCopy replacing = &frmDravelin::CopyMapsAndSubMapsSub;
+        QTest::newRow("replacing") << replacing << "d:\\dst" << true;
+        QTest::newRow("only where needed")
+            << TreeCopy(&frmDravelin::CopyMapAndSubmapsIndienNodigSub) << "d:\\dst" << true;
+        QTest::newRow("drive root") << replacing << "e:\\" << true;
+        QTest::newRow("missing root is made") << replacing << "d:\\new" << false;
+        QTest::newRow("existing root") << replacing << "d:\\" << true;
     }
     void copiesTheWholeTree() {
         QFETCH(TreeCopy, routine);
-        FormFixture fixture;
-        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), sourceFiles);
+        QFETCH(QString, target);
+        QFETCH(bool, targetExists);
+        WindowFixture fixture;
+        const QString source = fixture.drives.native(QStringLiteral("c:\\src"));
+        makeFiles(source, sourceFiles);
         createFolder(fixture.drives.native(QStringLiteral("c:\\src\\d\\emptyFolder")));
-        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
+        if (targetExists)
+            createFolder(fixture.drives.native(target));
 
-        copyTree(fixture, routine, QStringLiteral("d:\\dst"));
+        copyTree(*fixture.form, routine, target);
 
         frmDravelin& form = *fixture.form;
         QCOMPARE(form.ErrorCode, 0);
-        const QString source = fixture.drives.native(QStringLiteral("c:\\src"));
-        const QString target = fixture.drives.native(QStringLiteral("d:\\dst"));
-        QCOMPARE(filesPicture(target), filesPicture(source));
-        QCOMPARE(foldersPicture(target), foldersPicture(source));
+        QCOMPARE(filesPicture(fixture.drives.native(target)), filesPicture(source));
+        QCOMPARE(foldersPicture(fixture.drives.native(target)), foldersPicture(source));
         QCOMPARE(form.FilesCopied, sourceFiles.size());
         QCOMPARE(form.pgbPlakDirs->value(), form.pgbPlakDirs->maximum());
         QCOMPARE(form.BronDirectorie, QStringLiteral("c:\\src"));
-        QCOMPARE(form.DoelDirectorie, QStringLiteral("d:\\dst"));
+        QCOMPARE(form.DoelDirectorie, target);
     }
 
     void markedFoldersAreCreatedButNotFilled_data() {
@@ -113,7 +123,7 @@ private slots:
     void markedFoldersAreCreatedButNotFilled() {
         QFETCH(QStringList, marked);
         QFETCH(QStringList, expectedFiles);
-        FormFixture fixture;
+        WindowFixture fixture;
         makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), sourceFiles);
         createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
         fixture.form->BronDirectorie = QStringLiteral("c:\\src");
@@ -121,14 +131,11 @@ private slots:
         for (const QString& folder : marked)
             fixture.form->lstFindAllMaps->setSelected(rowOf(*fixture.form, folder), true);
 
-        copyTree(fixture, &frmDravelin::CopyMapsAndSubMapsSub, QStringLiteral("d:\\dst"));
+        copyTree(*fixture.form, &frmDravelin::CopyMapsAndSubMapsSub, QStringLiteral("d:\\dst"));
 
         const QString target = fixture.drives.native(QStringLiteral("d:\\dst"));
-        QStringList copied;
-        for (const QString& line : filesPicture(target))
-            copied.append(line.section(QLatin1Char(' '), 0, 0));
         expectedFiles.sort();
-        QCOMPARE(copied, expectedFiles);
+        QCOMPARE(names(filesPicture(target)), expectedFiles);
         QCOMPARE(foldersPicture(target), foldersPicture(fixture.drives.native(QStringLiteral("c:\\src"))));
         QCOMPARE(fixture.form->pgbPlakDirs->value(), fixture.form->pgbPlakDirs->maximum());
     }
@@ -136,7 +143,7 @@ private slots:
     // A tail of more than 255 characters is taken whole: cut short, it would send a deep folder's
     // files into a wrong folder.
     void deepTreeKeepsItsWholePath() {
-        FormFixture fixture;
+        WindowFixture fixture;
         const QString level = QStringLiteral("folder_with_a_long_name_%1_abcdefghijklmnopqrstuvwxyz");
         QString relative;
         for (int depth = 0; depth < 8; ++depth)
@@ -146,85 +153,64 @@ private slots:
                   {relative + QStringLiteral("/deep.txt"), QStringLiteral("top.txt")});
         createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
 
-        copyTree(fixture, &frmDravelin::CopyMapsAndSubMapsSub, QStringLiteral("d:\\dst"));
+        copyTree(*fixture.form, &frmDravelin::CopyMapsAndSubMapsSub, QStringLiteral("d:\\dst"));
 
         QCOMPARE(fixture.form->ErrorCode, 0);
         QCOMPARE(filesPicture(fixture.drives.native(QStringLiteral("d:\\dst"))),
                  filesPicture(fixture.drives.native(QStringLiteral("c:\\src"))));
     }
 
-    void targetRoots_data() {
-        QTest::addColumn<QString>("target");
-        QTest::addColumn<QString>("nativeTarget");
-        QTest::newRow("drive root") << "e:\\"
-                                    << "e:\\";
-        QTest::newRow("missing root is made") << "d:\\new"
-                                              << "d:\\new";
-        QTest::newRow("existing root") << "d:\\"
-                                       << "d:\\";
+    // A failure ends the walk with its number once the folder it happened in is done: the bar stands
+    // after src\a (entries: src, src\a, src\a\b, ...), and no later folder is made.
+    void failureEndsTheWalk_data() {
+        QTest::addColumn<TreeCopy>("routine");
+        QTest::addColumn<bool>("inCreation"); // the folder cannot be made, or the file not copied
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QStringList>("made");
+        QTest::addColumn<QString>("notMade");
+        QTest::newRow("refused folder creation")
+            << TreeCopy(&frmDravelin::CopyMapsAndSubMapsSub) << true << "d:\\dst\\a\\b"
+            << host::errors::PermissionDenied << QStringList{"d:\\dst\\a\\one.txt"} << "d:\\dst\\d";
+        QTest::newRow("failed file copy, after its folder")
+            << TreeCopy(&frmDravelin::CopyMapAndSubmapsIndienNodigSub) << false << "d:\\dst\\a\\one.txt"
+            << host::errors::DiskFull << QStringList{} << "d:\\dst\\a\\b";
     }
-    void targetRoots() {
-        QFETCH(QString, target);
-        QFETCH(QString, nativeTarget);
-        FormFixture fixture;
-        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), sourceFiles);
-        copyTree(fixture, &frmDravelin::CopyMapsAndSubMapsSub, target);
-        QCOMPARE(fixture.form->ErrorCode, 0);
-        QCOMPARE(filesPicture(fixture.drives.native(nativeTarget)),
-                 filesPicture(fixture.drives.native(QStringLiteral("c:\\src"))));
-        QCOMPARE(fixture.form->DoelDirectorie, target);
-    }
-
-    void refusedFolderCreationEndsTheWalk() {
-        FormFixture fixture;
-        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), sourceFiles);
-        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
-        fixture.drives.fs.failingCreations.insert(QStringLiteral("d:\\dst\\a\\b"),
-                                                  host::errors::PermissionDenied);
-
-        copyTree(fixture, &frmDravelin::CopyMapsAndSubMapsSub, QStringLiteral("d:\\dst"));
-
-        frmDravelin& form = *fixture.form;
-        QCOMPARE(form.ErrorCode, host::errors::PermissionDenied);
-        QCOMPARE(form.BronDirectorie, QStringLiteral("c:\\src"));
-        QCOMPARE(form.DoelDirectorie, QStringLiteral("d:\\dst"));
-        // Entries: src, src\a, src\a\b (fails while being made), ...: the bar stands after src\a.
-        const int n = form.lstFindAllMaps->count();
-        QCOMPARE(form.pgbPlakDirs->value(), form.pgbPlakDirs->maximum() * 2 / n);
-        QVERIFY(QFileInfo::exists(fixture.drives.native(QStringLiteral("d:\\dst\\a\\one.txt"))));
-        QVERIFY(!QFileInfo::exists(fixture.drives.native(QStringLiteral("d:\\dst\\d"))));
-    }
-
-    void failedFileCopyEndsTheWalkAfterItsFolder() {
-        FormFixture fixture;
+    void failureEndsTheWalk() {
+        QFETCH(TreeCopy, routine);
+        QFETCH(bool, inCreation);
+        QFETCH(QString, failing);
+        QFETCH(int, error);
+        QFETCH(QStringList, made);
+        QFETCH(QString, notMade);
+        WindowFixture fixture;
         makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), sourceFiles);
         createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
-        fixture.drives.fs.failingCopyTargets.insert(QStringLiteral("d:\\dst\\a\\one.txt"),
-                                                    host::errors::DiskFull);
+        (inCreation ? fixture.fs.failingCreations : fixture.fs.failingCopyTargets).insert(failing, error);
 
-        copyTree(fixture, &frmDravelin::CopyMapAndSubmapsIndienNodigSub, QStringLiteral("d:\\dst"));
+        copyTree(*fixture.form, routine, QStringLiteral("d:\\dst"));
 
         frmDravelin& form = *fixture.form;
-        QCOMPARE(form.ErrorCode, host::errors::DiskFull);
-        const int n = form.lstFindAllMaps->count();
-        QCOMPARE(form.pgbPlakDirs->value(), form.pgbPlakDirs->maximum() * 2 / n);
-        QVERIFY(!QFileInfo::exists(fixture.drives.native(QStringLiteral("d:\\dst\\a\\b"))));
+        QCOMPARE(form.ErrorCode, error);
         QCOMPARE(form.BronDirectorie, QStringLiteral("c:\\src"));
         QCOMPARE(form.DoelDirectorie, QStringLiteral("d:\\dst"));
+        const int n = form.lstFindAllMaps->count();
+        QCOMPARE(form.pgbPlakDirs->value(), form.pgbPlakDirs->maximum() * 2 / n);
+        for (const QString& path : made)
+            QVERIFY(QFileInfo::exists(fixture.drives.native(path)));
+        QVERIFY(!QFileInfo::exists(fixture.drives.native(notMade)));
     }
 
     // Stop lets the current file finish; no later file or folder follows.
     void stopEndsAfterTheCurrentFile() {
-        FormFixture fixture;
+        WindowFixture fixture;
         makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), sourceFiles);
         createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
-        fixture.drives.fs.afterCopy = [&](const QString&, const QString&) {
-            fixture.form->cmdPlakStop_Click();
-        };
+        fixture.fs.afterCopy = [&](const QString&, const QString&) { fixture.form->cmdPlakStop_Click(); };
 
-        copyTree(fixture, &frmDravelin::CopyMapsAndSubMapsSub, QStringLiteral("d:\\dst"));
+        copyTree(*fixture.form, &frmDravelin::CopyMapsAndSubMapsSub, QStringLiteral("d:\\dst"));
 
-        QCOMPARE(fixture.drives.fs.copies, 1);
+        QCOMPARE(fixture.fs.copies, 1);
         QCOMPARE(fixture.form->FilesCopied, 1);
         QCOMPARE(fixture.form->ErrorCode, 0);
         QCOMPARE(filesPicture(fixture.drives.native(QStringLiteral("d:\\dst"))).size(), 1);
@@ -234,72 +220,67 @@ private slots:
 
     // Marks made while the walk runs count for the folders it has yet to reach.
     void marksDuringTheWalkCount() {
-        FormFixture fixture;
+        WindowFixture fixture;
         makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), sourceFiles);
         createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
         fixture.form->BronDirectorie = QStringLiteral("c:\\src");
         modDravelin::FindAllMapsSub();
-        fixture.drives.fs.afterCopy = [&](const QString&, const QString&) {
+        fixture.fs.afterCopy = [&](const QString&, const QString&) {
             fixture.form->lstFindAllMaps->setSelected(rowOf(*fixture.form, QStringLiteral("c:\\src\\d")),
                                                       true);
         };
-        copyTree(fixture, &frmDravelin::CopyMapsAndSubMapsSub, QStringLiteral("d:\\dst"));
+        copyTree(*fixture.form, &frmDravelin::CopyMapsAndSubMapsSub, QStringLiteral("d:\\dst"));
         QVERIFY(QFileInfo::exists(fixture.drives.native(QStringLiteral("d:\\dst\\d"))));
         QVERIFY(!QFileInfo::exists(fixture.drives.native(QStringLiteral("d:\\dst\\d\\four.txt"))));
         QVERIFY(QFileInfo::exists(fixture.drives.native(QStringLiteral("d:\\dst\\d\\e\\empty"))));
     }
 
+    // A new folder that shows late is waited for. One that does not show within five seconds ends the
+    // walk with an error; the wait is five seconds also when midnight falls in it.
     void newFolderIsWaitedFor_data() {
         QTest::addColumn<double>("clockStart");
-        QTest::newRow("midday") << 43200.0;
-        QTest::newRow("across midnight") << 86398.0;
+        QTest::addColumn<bool>("shows"); // after eight probes, or never
+        for (const bool shows : {true, false}) {
+            const char* when = shows ? "shows late" : "never shows";
+            QTest::addRow("%s, midday", when) << 43200.0 << shows;
+            QTest::addRow("%s, across midnight", when) << 86398.0 << shows;
+        }
     }
     void newFolderIsWaitedFor() {
         QFETCH(double, clockStart);
-        WindowOn<SlowFolderFs, host::RecordingToolkit, host::SteppingClock> window;
-        makeFiles(window.native(QStringLiteral("c:\\src")), {QStringLiteral("a/one.txt")});
-        createFolder(window.native(QStringLiteral("d:\\dst")));
+        QFETCH(bool, shows);
+        SlowFolderWindow window;
+        QStringList files{QStringLiteral("a/one.txt")};
+        if (!shows)
+            files.append(QStringLiteral("b/two.txt"));
+        makeFiles(window.drives.native(QStringLiteral("c:\\src")), files);
+        createFolder(window.drives.native(QStringLiteral("d:\\dst")));
         window.clock.now = clockStart;
-        window.fs.probesBeforeShowing = 8;
+        if (shows)
+            window.fs.probesBeforeShowing = 8;
 
-        copyTree(window, &frmDravelin::CopyMapsAndSubMapsSub, QStringLiteral("d:\\dst"));
+        copyTree(*window.form, &frmDravelin::CopyMapsAndSubMapsSub, QStringLiteral("d:\\dst"));
 
-        QCOMPARE(window.form->ErrorCode, 0);
-        QVERIFY(QFileInfo::exists(window.native(QStringLiteral("d:\\dst\\a\\one.txt"))));
-    }
-
-    // A folder that does not show within five seconds ends the walk with an error; the wait is five
-    // seconds also when midnight falls in it.
-    void folderThatNeverShowsEndsTheWalk_data() {
-        QTest::addColumn<double>("clockStart");
-        QTest::newRow("midday") << 43200.0;
-        QTest::newRow("across midnight") << 86398.0;
-    }
-    void folderThatNeverShowsEndsTheWalk() {
-        QFETCH(double, clockStart);
-        WindowOn<SlowFolderFs, host::RecordingToolkit, host::SteppingClock> window;
-        makeFiles(window.native(QStringLiteral("c:\\src")),
-                  {QStringLiteral("a/one.txt"), QStringLiteral("b/two.txt")});
-        createFolder(window.native(QStringLiteral("d:\\dst")));
-        window.clock.now = clockStart;
-
-        copyTree(window, &frmDravelin::CopyMapsAndSubMapsSub, QStringLiteral("d:\\dst"));
-
+        if (shows) {
+            QCOMPARE(window.form->ErrorCode, 0);
+            QVERIFY(QFileInfo::exists(window.drives.native(QStringLiteral("d:\\dst\\a\\one.txt"))));
+            return;
+        }
         QCOMPARE(window.form->ErrorCode, host::errors::PathNotFound);
         QCOMPARE(window.fs.created, QStringLiteral("d:\\dst\\a"));
         // Two clock readings a pass, a quarter second each: five seconds are about ten probes.
         QVERIFY2(window.fs.probesWhileWaiting >= 10 && window.fs.probesWhileWaiting <= 13,
                  qPrintable(QString::number(window.fs.probesWhileWaiting)));
-        QVERIFY(!QFileInfo::exists(window.native(QStringLiteral("d:\\dst\\b"))));
+        QVERIFY(!QFileInfo::exists(window.drives.native(QStringLiteral("d:\\dst\\b"))));
         QCOMPARE(window.form->DoelDirectorie, QStringLiteral("d:\\dst"));
     }
 
     void targetBeginningWithTwoBackslashesEndsTheWalk() {
-        WindowOn<ServerPathFs> window;
-        createFolder(window.native(QStringLiteral("c:\\src\\a")));
+        BasicWindowFixture<ServerPathFs> window;
+        createFolder(window.drives.native(QStringLiteral("c:\\src\\a")));
         window.fs.fixedSpace = host::DriveSpace{1024, 0};
 
-        copyTree(window, &frmDravelin::CopyMapsAndSubMapsSub, QStringLiteral("\\\\server\\share"));
+        copyTree(*window.form, &frmDravelin::CopyMapsAndSubMapsSub, QStringLiteral("\\\\server\\share"));
 
         QCOMPARE(window.form->ErrorCode, host::errors::PathNotFound);
         QCOMPARE(window.form->DoelDirectorie, QStringLiteral("\\\\server\\share"));

@@ -1,9 +1,8 @@
-#include "CopyTestSupport.h"
 #include "controls/ListBox.h"
 #include "main/modDravelin.h"
-#include "support/Fixture.h"
 #include "support/PasteDriver.h"
 
+#include <QFile>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -44,7 +43,7 @@ QStringList addedOneByOne(QStringList texts) {
     return listTexts(list);
 }
 
-void makeFolders(FormFixture& fixture, const QString& start, const QStringList& below) {
+void makeFolders(WindowFixture& fixture, const QString& start, const QStringList& below) {
     createFolder(fixture.drives.native(start));
     for (const QString& folder : below)
         createFolder(fixture.drives.native(start + QLatin1Char('\\') + folder));
@@ -90,7 +89,7 @@ private slots:
     void listsEveryFolderOnceSorted() {
         QFETCH(QString, start);
         QFETCH(QStringList, below);
-        FormFixture fixture;
+        WindowFixture fixture;
         makeFolders(fixture, start, below);
         fixture.form->BronDirectorie = start;
         const int pumpsBefore = fixture.toolkit.pumps;
@@ -118,7 +117,7 @@ private slots:
     }
 
     void newScanDropsEntriesAndMarks() {
-        FormFixture fixture;
+        WindowFixture fixture;
         makeFolders(fixture, QStringLiteral("c:\\one"), {QStringLiteral("x"), QStringLiteral("y")});
         makeFolders(fixture, QStringLiteral("c:\\two"), {QStringLiteral("z")});
         fixture.form->BronDirectorie = QStringLiteral("c:\\one");
@@ -133,7 +132,7 @@ private slots:
     // The file system leaves out a link that leads back to a folder the walk is inside, so the scan
     // ends; such a link is not listed.
     void linkLoopEnds() {
-        FormFixture fixture;
+        WindowFixture fixture;
         makeFolders(fixture, QStringLiteral("c:\\src"), {QStringLiteral("a"), QStringLiteral("a\\b")});
         QVERIFY(QFile::link(fixture.drives.native(QStringLiteral("c:\\src")),
                             fixture.drives.native(QStringLiteral("c:\\src\\a\\b\\toStart"))));
@@ -146,10 +145,9 @@ private slots:
     }
 
     void unreadableFolderEndsTheScanWithItsError() {
-        FormFixture fixture;
+        WindowFixture fixture;
         makeFolders(fixture, QStringLiteral("c:\\src"), {QStringLiteral("a"), QStringLiteral("a\\x")});
-        fixture.drives.fs.failingFolders.insert(QStringLiteral("c:\\src\\a\\x"),
-                                                host::errors::PermissionDenied);
+        fixture.fs.failingFolders.insert(QStringLiteral("c:\\src\\a\\x"), host::errors::PermissionDenied);
         fixture.form->BronDirectorie = QStringLiteral("c:\\src");
         try {
             modDravelin::FindAllMapsSub();
@@ -163,23 +161,23 @@ private slots:
     // reading however often the walk climbs back to it; and the next scan reads everything again, so a
     // folder made between two scans is listed.
     void eachScanReadsEveryFolderOnce() {
-        WindowOn<ReadCountingFs> window;
+        BasicWindowFixture<ReadCountingFs> window;
         const QStringList below{"a", "a\\x", "a\\y", "b", "b\\z", "c"};
         for (const QString& folder : below)
-            createFolder(window.native(QStringLiteral("c:\\src\\") + folder));
+            createFolder(window.drives.native(QStringLiteral("c:\\src\\") + folder));
         window.form->BronDirectorie = QStringLiteral("c:\\src");
         modDravelin::FindAllMapsSub();
         for (const QString& folder : below)
             QCOMPARE(window.fs.readings.value(QStringLiteral("c:\\src\\") + folder), 1);
 
-        createFolder(window.native(QStringLiteral("c:\\src\\a\\new")));
+        createFolder(window.drives.native(QStringLiteral("c:\\src\\a\\new")));
         modDravelin::FindAllMapsSub();
         QVERIFY(listTexts(*window.form->lstFindAllMaps).contains(QStringLiteral("c:\\src\\a\\new")));
         QCOMPARE(window.fs.readings.value(QStringLiteral("c:\\src\\a")), 2);
     }
 
     void excludeButtonShowsAndHidesTheFrame() {
-        FormFixture fixture;
+        WindowFixture fixture;
         frmDravelin& form = *fixture.form;
         QVERIFY(!form.fraMapsAndSubMaps->isVisible());
         addTexts(*form.lstFindAllMaps, {QStringLiteral("c:\\a"), QStringLiteral("c:\\a\\b")});
@@ -194,7 +192,7 @@ private slots:
     }
 
     void leftClickTogglesAndShowsTheText() {
-        FormFixture fixture;
+        WindowFixture fixture;
         frmDravelin& form = *fixture.form;
         addTexts(*form.lstFindAllMaps, {QStringLiteral("c:\\data"), QStringLiteral("c:\\data\\proj")});
         form.cmdExcludeDirs_Click();
@@ -220,7 +218,7 @@ private slots:
     void rightPressSelectsByPrefix() {
         QFETCH(QString, focused);
         QFETCH(QStringList, expected);
-        FormFixture fixture;
+        WindowFixture fixture;
         frmDravelin& form = *fixture.form;
         addTexts(*form.lstFindAllMaps,
                  {QStringLiteral("c:\\data"), QStringLiteral("c:\\data\\proj"),
@@ -245,7 +243,7 @@ private slots:
     }
 
     void pressesOnEmptyOrBlankEntriesDoNothing() {
-        FormFixture fixture;
+        WindowFixture fixture;
         frmDravelin& form = *fixture.form;
         form.txtPlakSelectedMap->setPlainText(QStringLiteral("unchanged"));
         form.lstFindAllMaps_MouseDown(1, 0, 0, 0);
@@ -263,7 +261,7 @@ private slots:
     }
 
     void clearButtonUnselectsEverything() {
-        FormFixture fixture;
+        WindowFixture fixture;
         frmDravelin& form = *fixture.form;
         addTexts(*form.lstFindAllMaps,
                  {QStringLiteral("c:\\a"), QStringLiteral("c:\\a\\b"), QStringLiteral("c:\\c")});

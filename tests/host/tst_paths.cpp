@@ -12,6 +12,8 @@
 
 #include <unistd.h>
 
+Q_DECLARE_METATYPE(host::ProbeMask)
+
 using testing::createFile;
 using testing::createFolder;
 
@@ -187,28 +189,30 @@ private slots:
 
     void probe_data() {
         QTest::addColumn<QString>("path");
-        QTest::addColumn<int>("mask");
+        QTest::addColumn<host::ProbeMask>("mask");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("file, mask 0") << "c:\\f.txt" << 0 << "f.txt";
-        QTest::newRow("file, other case") << "c:\\F.TXT" << 0 << "";
-        QTest::newRow("hidden file, mask 0") << "c:\\.h" << 0 << "";
-        QTest::newRow("folder, mask 0") << "c:\\dir" << 0 << "";
-        QTest::newRow("folder, mask 16") << "c:\\dir" << 16 << "dir";
-        QTest::newRow("dot folder, mask 16") << "c:\\.git" << 16 << ".git";
-        QTest::newRow("file, mask 16") << "c:\\f.txt" << 16 << "f.txt";
-        QTest::newRow("missing") << "c:\\none" << 16 << "";
-        QTest::newRow("missing parent") << "c:\\none\\f" << 0 << "";
+        const host::ProbeMask plainFiles = host::ProbeMask::PlainFiles;
+        const host::ProbeMask foldersToo = host::ProbeMask::FoldersToo;
+        QTest::newRow("file, plain files") << "c:\\f.txt" << plainFiles << "f.txt";
+        QTest::newRow("file, other case") << "c:\\F.TXT" << plainFiles << "";
+        QTest::newRow("hidden file, plain files") << "c:\\.h" << plainFiles << "";
+        QTest::newRow("folder, plain files") << "c:\\dir" << plainFiles << "";
+        QTest::newRow("folder, folders too") << "c:\\dir" << foldersToo << "dir";
+        QTest::newRow("dot folder, folders too") << "c:\\.git" << foldersToo << ".git";
+        QTest::newRow("file, folders too") << "c:\\f.txt" << foldersToo << "f.txt";
+        QTest::newRow("missing") << "c:\\none" << foldersToo << "";
+        QTest::newRow("missing parent") << "c:\\none\\f" << plainFiles << "";
     }
     void probe() {
         QFETCH(QString, path);
-        QFETCH(int, mask);
+        QFETCH(host::ProbeMask, mask);
         QFETCH(QString, expected);
         testing::TempDrives drives;
         createFile(drives.native("c:\\f.txt"), "x");
         createFile(drives.native("c:\\.h"), "x");
         createFolder(drives.native("c:\\dir"));
         createFolder(drives.native("c:\\.git"));
-        QCOMPARE(drives.real.probe(path, static_cast<host::ProbeMask>(mask)), expected);
+        QCOMPARE(drives.real.probe(path, mask), expected);
         // The one-look form of "only where needed" finds exactly what the probe for plain files finds.
         const bool plainFileThere = !drives.real.probe(path, host::ProbeMask::PlainFiles).isEmpty();
         const std::optional<qint64> time = drives.real.plainFileTime(path);

@@ -1,5 +1,5 @@
 #include "main/modDravelin.h"
-#include "support/Fixture.h"
+#include "support/WindowFixture.h"
 
 #include <QTest>
 
@@ -25,7 +25,7 @@ private slots:
     void makePathWithBackslash() {
         QFETCH(QString, path);
         QFETCH(QString, expected);
-        testing::FormFixture fixture;
+        testing::WindowFixture fixture;
         fixture.form->PathWithBackslash = path;
         modDravelin::MakePathWithBackslashSub();
         QCOMPARE(fixture.form->PathWithBackslash, expected);

@@ -3,8 +3,8 @@
 #include "controls/DirListBox.h"
 #include "controls/DriveListBox.h"
 #include "panes/texts.h"
-#include "support/Fixture.h"
-#include "support/PaneDriver.h"
+#include "support/Printing.h"
+#include "support/WindowFixture.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -38,7 +38,7 @@ class TestStartUp : public QObject {
     Q_OBJECT
 private slots:
     void stateAfterStartUp() {
-        FormFixture fixture;
+        WindowFixture fixture;
         frmDravelin& form = *fixture.form;
         const DravelinPrivateState& state = form.privateState();
 
@@ -82,7 +82,7 @@ private slots:
     }
 
     void bothDriveListsHoldTheHostDrivesInOrder() {
-        FormFixture fixture(QStringLiteral("cdeg"));
+        WindowFixture fixture(QStringLiteral("cdeg"));
         frmDravelin& form = *fixture.form;
         const QStringList expected = entries(form.drvUp);
         QCOMPARE(expected.size(), 4);
@@ -93,14 +93,14 @@ private slots:
     }
 
     void firstColumnIsThreeQuartersOfTheView() {
-        FormFixture fixture;
+        WindowFixture fixture;
         for (const QTreeWidget* view : {fixture.form->lvwFilesUp, fixture.form->lvwFilesDown})
             QCOMPARE(view->columnWidth(0), view->width() / 4 * 3);
     }
 
     void spaceLabelsShowDriveC() {
-        PreparedForm prepared;
-        prepared.drives.fs.fixedSpace = host::DriveSpace{80'000'000'000, 1'536'512};
+        WindowFixture prepared(Start::WhenCalled);
+        prepared.fs.fixedSpace = host::DriveSpace{80'000'000'000, 1'536'512};
         prepared.start();
         frmDravelin& form = *prepared.form;
         const QString max =
@@ -115,10 +115,9 @@ private slots:
 
     // The window runs its start-up by itself when it is first shown, and only once.
     void startUpRunsOnceWhenShown() {
-        TempDrives drives;
-        host::RecordingToolkit toolkit;
-        host::SystemClock clock;
-        frmDravelin form(drives.fs, toolkit, clock);
+        // Made by hand on the fixture's services: what is tested is how showing it runs the start-up.
+        WindowFixture services(Start::WhenCalled);
+        frmDravelin form(services.fs, services.toolkit, services.clock);
         QCOMPARE(form.lstDrivesUp->count(), 0);
         form.show();
         QTRY_COMPARE(form.lstDrivesUp->count(), 3);
@@ -146,12 +145,12 @@ private slots:
         QFETCH(bool, cUnreadable);
         QFETCH(int, markedRow);
         QFETCH(QString, startRoot);
-        PreparedForm prepared(letters);
+        WindowFixture prepared(letters, Start::WhenCalled);
         if (cUnreadable)
             for (const char* path : {"c:\\", "C:\\"})
-                prepared.drives.fs.failingFolders.insert(QString::fromLatin1(path), 71);
+                prepared.fs.failingFolders.insert(QString::fromLatin1(path), 71);
         if (startRoot == QStringLiteral("e:\\"))
-            prepared.drives.fs.failingFolders.insert(QStringLiteral("d:\\"), 71);
+            prepared.fs.failingFolders.insert(QStringLiteral("d:\\"), 71);
         prepared.start();
         frmDravelin& form = *prepared.form;
 
@@ -170,9 +169,9 @@ private slots:
     }
 
     void noDriveCanBeShown() {
-        PreparedForm prepared;
+        WindowFixture prepared(Start::WhenCalled);
         for (const char* path : {"c:\\", "C:\\", "d:\\", "e:\\"})
-            prepared.drives.fs.failingFolders.insert(QString::fromLatin1(path), 71);
+            prepared.fs.failingFolders.insert(QString::fromLatin1(path), 71);
         prepared.start();
         frmDravelin& form = *prepared.form;
         QCOMPARE(prepared.toolkit.messages.size(), 1);
@@ -186,8 +185,8 @@ private slots:
 
     // A drive that cannot be measured leaves its figures unknown; the program goes on.
     void spaceQueryFailsAtStartUp() {
-        PreparedForm prepared;
-        prepared.drives.fs.failingSpaceDrives.insert(QLatin1Char('c'));
+        WindowFixture prepared(Start::WhenCalled);
+        prepared.fs.failingSpaceDrives.insert(QLatin1Char('c'));
         prepared.start();
         frmDravelin& form = *prepared.form;
         QCOMPARE(form.lblDiskSpaceTotalUp->text(), QStringLiteral("Max ? Kb"));

@@ -1,7 +1,8 @@
 #include "controls/DirListBox.h"
 #include "controls/DriveListBox.h"
-#include "support/Fixture.h"
-#include "support/PaneDriver.h"
+#include "support/Printing.h"
+#include "support/WindowFixture.h"
+#include "support/WindowTestAccess.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -16,7 +17,7 @@ class TestWindowCommands : public QObject {
     Q_OBJECT
 private slots:
     void helpText() {
-        FormFixture fixture;
+        WindowFixture fixture;
         fixture.form->mnuHelpItem->trigger();
         QCOMPARE(fixture.toolkit.messages.size(), 1);
         const host::RecordingToolkit::Message& box = fixture.toolkit.messages[0];
@@ -41,18 +42,18 @@ private slots:
     }
 
     void exitEndsTheProgram() {
-        FormFixture fixture;
+        WindowFixture fixture;
         fixture.form->mnuExitItem->trigger();
         QCOMPARE(fixture.toolkit.endCalls, 1);
         QCOMPARE(fixture.toolkit.messages.size(), 0);
     }
 
     void disableEnableForm() {
-        FormFixture fixture;
+        WindowFixture fixture;
         frmDravelin& form = *fixture.form;
         form.mnuPlakItem->setEnabled(true); // as after a copy command
 
-        writableState(form).FormEnabled = false;
+        WindowTestAccess::writableState(form).FormEnabled = false;
         form.DisableEnableFormSub();
         QVERIFY(!form.mnuCopyItem->menuAction()->isEnabled());
         QVERIFY(!form.mnuPlakItem->menuAction()->isEnabled());
@@ -71,7 +72,7 @@ private slots:
         form.mnuHelpItem->trigger();
         QCOMPARE(fixture.toolkit.messages.size(), 0);
 
-        writableState(form).FormEnabled = true;
+        WindowTestAccess::writableState(form).FormEnabled = true;
         form.DisableEnableFormSub();
         QVERIFY(form.mnuCopyItem->menuAction()->isEnabled());
         QVERIFY(form.mnuPlakItem->menuAction()->isEnabled());

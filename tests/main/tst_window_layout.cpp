@@ -3,7 +3,7 @@
 #include "controls/DirListBox.h"
 #include "controls/ListBox.h"
 #include "main/layout.h"
-#include "support/Fixture.h"
+#include "support/WindowFixture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -26,7 +26,7 @@ class TestWindowLayout : public QObject {
 
 private slots:
     void everyControlExistsInItsFrameAndPlace() {
-        testing::FormFixture fixture;
+        testing::WindowFixture fixture;
         frmDravelin& form = *fixture.form;
         for (const layout::Control& row : layout::controls()) {
             const QString name = layout::objectName(row.name, row.index);
@@ -41,7 +41,7 @@ private slots:
     }
 
     void membersAreTheNamedWidgets() {
-        testing::FormFixture fixture;
+        testing::WindowFixture fixture;
         frmDravelin& form = *fixture.form;
         QCOMPARE(form.fraUp->objectName(), QStringLiteral("fraUp"));
         QCOMPARE(form.cmdFileBoxUp[0]->objectName(), QStringLiteral("cmdFileBoxUp_0"));
@@ -95,7 +95,7 @@ private slots:
     void captions() {
         QFETCH(QString, name);
         QFETCH(QString, caption);
-        testing::FormFixture fixture;
+        testing::WindowFixture fixture;
         QWidget* widget = find(*fixture.form, name);
         QVERIFY2(widget != nullptr, qPrintable(name));
         if (auto* label = qobject_cast<QLabel*>(widget))
@@ -106,7 +106,7 @@ private slots:
 
     // Labels show names and figures as they are, never as markup.
     void everyLabelShowsPlainText() {
-        testing::FormFixture fixture;
+        testing::WindowFixture fixture;
         const QList<QLabel*> labels = fixture.form->findChildren<QLabel*>();
         QVERIFY(!labels.isEmpty());
         for (const QLabel* label : labels)
@@ -114,7 +114,7 @@ private slots:
     }
 
     void toolTipsWithTheirBlanks() {
-        testing::FormFixture fixture;
+        testing::WindowFixture fixture;
         frmDravelin& form = *fixture.form;
         QCOMPARE(form.dirUp->toolTip(),
                  QStringLiteral("Linkermuisknop: Bladeren in directorielijst  *** "
@@ -127,7 +127,7 @@ private slots:
     }
 
     void panelsHiddenAtStart() {
-        testing::FormFixture fixture;
+        testing::WindowFixture fixture;
         frmDravelin& form = *fixture.form;
         QVERIFY(form.fraPlak->isHidden());
         QVERIFY(!form.fraPlak->isEnabled());
@@ -137,7 +137,7 @@ private slots:
     }
 
     void controlKinds() {
-        testing::FormFixture fixture;
+        testing::WindowFixture fixture;
         frmDravelin& form = *fixture.form;
         // At most 255 characters can be typed (the source box of the paste panel, which is disabled
         // here, is typed into by the paste run's tests).
@@ -164,7 +164,7 @@ private slots:
     }
 
     void menusInOrder() {
-        testing::FormFixture fixture;
+        testing::WindowFixture fixture;
         frmDravelin& form = *fixture.form;
         const QList<QAction*> bar = form.menuBar()->actions();
         QCOMPARE(bar.size(), 4);
@@ -193,7 +193,7 @@ private slots:
     }
 
     void windowProperties() {
-        testing::FormFixture fixture;
+        testing::WindowFixture fixture;
         frmDravelin& form = *fixture.form;
         QCOMPARE(form.windowTitle(), QStringLiteral("Dravelin"));
         const Qt::WindowFlags flags = form.windowFlags();
@@ -220,7 +220,7 @@ private slots:
 
     // Every fixed caption must fit in its box at the chosen fonts: nothing is cut off on the screen.
     void captionsFitTheirBoxes() {
-        testing::FormFixture fixture;
+        testing::WindowFixture fixture;
         for (const layout::Control& row : layout::controls()) {
             if (!*row.caption || row.kind == layout::Kind::FileListView)
                 continue;

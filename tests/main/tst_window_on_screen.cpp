@@ -1,7 +1,7 @@
 // The real window on a 1920 × 1080 screen, the size on which the layout once filled only its top-left
 // corner: places, sizes and fonts grow by one factor, and the restored window is centred.
 #include "main/scaling.h"
-#include "support/Fixture.h"
+#include "support/WindowFixture.h"
 
 #include <QApplication>
 #include <QFile>
@@ -23,7 +23,7 @@ private slots:
     }
 
     void placesSizesAndFontsGrowTogether() {
-        testing::FormFixture fixture;
+        testing::WindowFixture fixture;
         frmDravelin& form = *fixture.form;
         const layout::Scale scale(1.40625);
         for (const layout::Control& row : layout::controls()) {
@@ -40,7 +40,7 @@ private slots:
     }
 
     void restoredWindowIsCentred() {
-        testing::FormFixture fixture;
+        testing::WindowFixture fixture;
         fixture.form->showNormal();
         QCOMPARE(fixture.form->geometry(), QRect(352, 131, 1215, 818));
     }

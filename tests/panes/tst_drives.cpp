@@ -2,8 +2,9 @@
 #include "controls/DriveListBox.h"
 #include "panes/drive_steps.h"
 #include "panes/texts.h"
-#include "support/Fixture.h"
-#include "support/PaneDriver.h"
+#include "support/PaneSteps.h"
+#include "support/Printing.h"
+#include "support/WindowFixture.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -43,7 +44,7 @@ private slots:
     void clickOtherDrive_data() { addPanes(); }
     void clickOtherDrive() {
         QFETCH(bool, upper);
-        FormFixture fixture;
+        WindowFixture fixture;
         createFolder(fixture.drives.native(QStringLiteral("e:\\foto")));
         createFolder(fixture.drives.native(QStringLiteral("c:\\data")));
         Pane p = pane(*fixture.form, upper);
@@ -66,7 +67,7 @@ private slots:
     void clickSameDriveGoesToItsRoot_data() { addPanes(); }
     void clickSameDriveGoesToItsRoot() {
         QFETCH(bool, upper);
-        FormFixture fixture;
+        WindowFixture fixture;
         createFolder(fixture.drives.native(QStringLiteral("c:\\data\\sub")));
         Pane p = pane(*fixture.form, upper);
         p.folders->setPath(QStringLiteral("c:\\data\\sub"));
@@ -82,10 +83,10 @@ private slots:
     void onlyFileSystemFailuresNameTheStation() {
         QFETCH(bool, upper);
         QFETCH(bool, programFault);
-        FormFixture fixture;
+        WindowFixture fixture;
         frmDravelin& form = *fixture.form;
         Pane p = pane(form, upper);
-        failReading(fixture.drives.fs, QStringLiteral("e:\\"), programFault);
+        failReading(fixture.fs, QStringLiteral("e:\\"), programFault);
         p.drives->setCurrentRow(2);
         const auto click = [&] { upper ? form.lstDrivesUp_Click() : form.lstDrivesDown_Click(); };
         if (programFault)
@@ -102,10 +103,10 @@ private slots:
     void unreachableDriveFallsBack_data() { addPanes(); }
     void unreachableDriveFallsBack() {
         QFETCH(bool, upper);
-        FormFixture fixture;
+        WindowFixture fixture;
         createFolder(fixture.drives.native(QStringLiteral("d:\\work")));
-        fixture.drives.fs.failingFolders.insert(QStringLiteral("e:\\"), 71);
-        fixture.drives.fs.failingSpaceDrives.insert(QLatin1Char('e'));
+        fixture.fs.failingFolders.insert(QStringLiteral("e:\\"), 71);
+        fixture.fs.failingSpaceDrives.insert(QLatin1Char('e'));
         Pane p = pane(*fixture.form, upper);
         clickEntry(p.drives, 1);
         p.folders->setPath(QStringLiteral("d:\\work"));
@@ -128,14 +129,14 @@ private slots:
     void wayBackFailsToo_data() { addPanes(); }
     void wayBackFailsToo() {
         QFETCH(bool, upper);
-        FormFixture fixture;
+        WindowFixture fixture;
         createFolder(fixture.drives.native(QStringLiteral("d:\\work")));
         Pane p = pane(*fixture.form, upper);
         p.folders->setPath(QStringLiteral("d:\\work"));
         const QString totalBefore = p.total->text();
-        fixture.drives.fs.failingFolders.insert(QStringLiteral("e:\\"), 71);
-        fixture.drives.fs.failingFolders.insert(QStringLiteral("d:\\work"), 76);
-        fixture.drives.fs.fixedSpace = host::DriveSpace{1024, 1024};
+        fixture.fs.failingFolders.insert(QStringLiteral("e:\\"), 71);
+        fixture.fs.failingFolders.insert(QStringLiteral("d:\\work"), 76);
+        fixture.fs.fixedSpace = host::DriveSpace{1024, 1024};
 
         clickEntry(p.drives, 2);
         QCOMPARE(fixture.toolkit.beeps, 1);
@@ -147,8 +148,8 @@ private slots:
     void spaceQueryFailsAfterDriveChange_data() { addPanes(); }
     void spaceQueryFailsAfterDriveChange() {
         QFETCH(bool, upper);
-        FormFixture fixture;
-        fixture.drives.fs.failingSpaceDrives.insert(QLatin1Char('e'));
+        WindowFixture fixture;
+        fixture.fs.failingSpaceDrives.insert(QLatin1Char('e'));
         Pane p = pane(*fixture.form, upper);
         Pane other = pane(*fixture.form, !upper);
         clickEntry(p.drives, 2);
@@ -175,9 +176,9 @@ private slots:
         QFETCH(bool, upper);
         QFETCH(int, key);
         QFETCH(QString, shown);
-        FormFixture fixture;
+        WindowFixture fixture;
         createFolder(fixture.drives.native(QStringLiteral("c:\\data")));
-        fixture.drives.fs.failingSpaceDrives = {QLatin1Char('d'), QLatin1Char('e')};
+        fixture.fs.failingSpaceDrives = {QLatin1Char('d'), QLatin1Char('e')};
         Pane p = pane(*fixture.form, upper);
         p.folders->setPath(QStringLiteral("c:\\data"));
         const QString totalBefore = p.total->text();
@@ -203,13 +204,13 @@ private slots:
     void otherButtonsDoNotMoveTheMark() {
         QFETCH(bool, upper);
         QFETCH(Qt::MouseButton, button);
-        FormFixture fixture;
+        WindowFixture fixture;
         Pane p = pane(*fixture.form, upper);
         // A left click on drive d first, so that the list has an entry pressed before.
         clickEntry(p.drives, 1);
         QCOMPARE(p.folders->path(), QStringLiteral("d:\\"));
         p.folders->setPath(QStringLiteral("d:\\"));
-        fixture.drives.fs.failingSpaceDrives = {QLatin1Char('d'), QLatin1Char('e')};
+        fixture.fs.failingSpaceDrives = {QLatin1Char('d'), QLatin1Char('e')};
 
         for (const int row : {2, 1}) {
             QListWidgetItem* entry = p.drives->item(row);
@@ -223,8 +224,8 @@ private slots:
     }
 
     void figuresFollowTheMarkedDrives() {
-        FormFixture fixture;
-        fixture.drives.fs.fixedSpace = host::DriveSpace{3LL << 40, 1536}; // 3 TiB: no 32-bit limit
+        WindowFixture fixture;
+        fixture.fs.fixedSpace = host::DriveSpace{3LL << 40, 1536}; // 3 TiB: no 32-bit limit
         clickEntry(fixture.form->lstDrivesDown, 1);
         QCOMPARE(fixture.form->lblDiskSpaceTotalUp->text(),
                  QStringLiteral("Max ") + panes::kilobyteText(3LL << 40) + QStringLiteral(" Kb"));

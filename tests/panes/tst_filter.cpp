@@ -1,6 +1,8 @@
 #include "controls/DirListBox.h"
-#include "support/Fixture.h"
-#include "support/PaneDriver.h"
+#include "support/PaneSteps.h"
+#include "support/Printing.h"
+#include "support/WindowFixture.h"
+#include "support/WindowTestAccess.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -17,7 +19,7 @@ Q_DECLARE_METATYPE(Qt::CheckState)
 namespace {
 
 // c:\src with a plain, a hidden and a read-only file; the upper pane lists it.
-void chooseSource(FormFixture& fixture) {
+void chooseSource(WindowFixture& fixture) {
     createFile(fixture.drives.native(QStringLiteral("c:\\src\\plain.txt")), "p");
     createFile(fixture.drives.native(QStringLiteral("c:\\src\\.hidden.txt")), "h");
     const QString readOnly = fixture.drives.native(QStringLiteral("c:\\src\\readonly.txt"));
@@ -67,7 +69,7 @@ private slots:
     void forbiddenCharacterRefused() {
         QFETCH(QString, pattern);
         QFETCH(QString, named);
-        FormFixture fixture;
+        WindowFixture fixture;
         chooseSource(fixture);
         frmDravelin& form = *fixture.form;
         form.lvwFilesUp->topLevelItem(1)->setCheckState(0, Qt::Checked);
@@ -101,7 +103,7 @@ private slots:
     void acceptedPatterns() {
         QFETCH(QString, pattern);
         QFETCH(QStringList, listed);
-        FormFixture fixture;
+        WindowFixture fixture;
         chooseSource(fixture);
         frmDravelin& form = *fixture.form;
         form.chkFileBoxUp[0]->setCheckState(Qt::Checked); // archive: the plain file
@@ -137,7 +139,7 @@ private slots:
     void attributeSwitches() {
         QFETCH(QList<Qt::CheckState>, boxes);
         QFETCH(QStringList, listed);
-        FormFixture fixture;
+        WindowFixture fixture;
         chooseSource(fixture);
         frmDravelin& form = *fixture.form;
         for (int i = 0; i < 5; ++i)
@@ -153,7 +155,7 @@ private slots:
     }
 
     void searchWithoutHighlightUsesCurrentFolder() {
-        FormFixture fixture;
+        WindowFixture fixture;
         chooseSource(fixture);
         frmDravelin& form = *fixture.form;
         form.dirUp->setPath(QStringLiteral("c:\\other"));
@@ -165,12 +167,12 @@ private slots:
     }
 
     void searchOfUnreadableFolderBeeps() {
-        FormFixture fixture;
+        WindowFixture fixture;
         chooseSource(fixture);
         frmDravelin& form = *fixture.form;
         form.dirUp->setPath(QStringLiteral("c:\\"));
         QVERIFY(highlight(form.dirUp, QStringLiteral("c:\\other")));
-        fixture.drives.fs.failingFolders.insert(QStringLiteral("c:\\other"), 76);
+        fixture.fs.failingFolders.insert(QStringLiteral("c:\\other"), 76);
         QTest::mouseClick(form.cmdZoekUp, Qt::LeftButton);
         QCOMPARE(fixture.toolkit.beeps, 1);
         QCOMPARE(fixture.toolkit.messages.size(), 0);
@@ -193,7 +195,7 @@ private slots:
         QFETCH(Qt::CheckState, start);
         QFETCH(Qt::CheckState, afterOne);
         QFETCH(Qt::CheckState, afterTwo);
-        FormFixture fixture;
+        WindowFixture fixture;
         chooseSource(fixture);
         frmDravelin& form = *fixture.form;
         form.chkFileBoxUp[index]->setCheckState(start);
@@ -209,14 +211,14 @@ private slots:
     }
 
     void attributeButtonDuringStartUpDoesNothing() {
-        FormFixture fixture;
-        writableState(*fixture.form).Loading = true;
+        WindowFixture fixture;
+        WindowTestAccess::writableState(*fixture.form).Loading = true;
         QTest::mouseClick(fixture.form->cmdFileBoxUp[1], Qt::LeftButton);
         QCOMPARE(fixture.form->chkFileBoxUp[1]->checkState(), Qt::Unchecked);
     }
 
     void clickOnTheBoxItselfToggles() {
-        FormFixture fixture;
+        WindowFixture fixture;
         QTest::mouseClick(fixture.form->chkFileBoxUp[3], Qt::LeftButton);
         QCOMPARE(fixture.form->chkFileBoxUp[3]->checkState(), Qt::Checked);
         QTest::mouseClick(fixture.form->chkFileBoxUp[3], Qt::LeftButton);
@@ -224,7 +226,7 @@ private slots:
     }
 
     void selectAllAndClearAll() {
-        FormFixture fixture;
+        WindowFixture fixture;
         chooseSource(fixture);
         frmDravelin& form = *fixture.form;
         const int pumpsBefore = fixture.toolkit.pumps;
@@ -240,14 +242,14 @@ private slots:
     }
 
     void selectAllOnEmptyListDoesNotPump() {
-        FormFixture fixture;
+        WindowFixture fixture;
         QTest::mouseClick(fixture.form->cmdSelectAllUp, Qt::LeftButton);
         QCOMPARE(fixture.toolkit.pumps, 0);
     }
 
     // A refill during select all's pumps leaves fewer rows: it stops at the last one that exists.
     void selectAllStopsWhenRowsVanish() {
-        FormFixture fixture;
+        WindowFixture fixture;
         chooseSource(fixture);
         frmDravelin& form = *fixture.form;
         bool refilled = false;
@@ -265,7 +267,7 @@ private slots:
     }
 
     void searchAfterSelectAllClearsMarks() {
-        FormFixture fixture;
+        WindowFixture fixture;
         chooseSource(fixture);
         frmDravelin& form = *fixture.form;
         for (QCheckBox* box : form.chkFileBoxUp)

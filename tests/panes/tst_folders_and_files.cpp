@@ -3,8 +3,8 @@
 
 #include "controls/DirListBox.h"
 #include "panes/texts.h"
-#include "support/Fixture.h"
-#include "support/PaneDriver.h"
+#include "support/PaneSteps.h"
+#include "support/WindowFixture.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -42,12 +42,26 @@ void addPanes() {
     QTest::newRow("lower pane") << false;
 }
 
-// c:\data with a plain file, an empty file and a hidden file.
-void makeData(const TempDrives& drives) {
-    createFile(drives.native(QStringLiteral("c:\\data\\a.txt")), "abc",
-               QDateTime(QDate(2023, 11, 2), QTime(9, 30, 15)));
-    createFile(drives.native(QStringLiteral("c:\\data\\empty.bin")), "");
-    createFile(drives.native(QStringLiteral("c:\\data\\.hidden")), "12345");
+// A window whose drive c holds c:\data, with a plain file, an empty file and a hidden file.
+struct DataFixture : WindowFixture {
+    DataFixture() {
+        createFile(drives.native(QStringLiteral("c:\\data\\a.txt")), "abc",
+                   QDateTime(QDate(2023, 11, 2), QTime(9, 30, 15)));
+        createFile(drives.native(QStringLiteral("c:\\data\\empty.bin")), "");
+        createFile(drives.native(QStringLiteral("c:\\data\\.hidden")), "12345");
+    }
+};
+
+// Reads a folder list afresh, so that it shows folders made since, and highlights folder in it.
+bool highlightAfresh(controls::DirListBox* folders, const QString& folder) {
+    folders->refresh();
+    return highlight(folders, folder);
+}
+
+// The user's choice of a folder: the list moves to it and the right button is pressed.
+void chooseFolder(controls::DirListBox* folders, const QString& folder) {
+    folders->setPath(folder);
+    pressOn(folders, Qt::RightButton);
 }
 
 } // namespace
@@ -58,12 +72,10 @@ private slots:
     void rightButtonChoosesHighlightedFolder_data() { addPanes(); }
     void rightButtonChoosesHighlightedFolder() {
         QFETCH(bool, upper);
-        FormFixture fixture;
-        makeData(fixture.drives);
+        DataFixture fixture;
         frmDravelin& form = *fixture.form;
         Pane p = pane(form, upper);
-        p.folders->refresh();
-        QVERIFY(highlight(p.folders, QStringLiteral("c:\\data")));
+        QVERIFY(highlightAfresh(p.folders, QStringLiteral("c:\\data")));
 
         pressOn(p.folders, Qt::RightButton);
         QCOMPARE(chosen(form, upper), QStringLiteral("c:\\data"));
@@ -90,11 +102,10 @@ private slots:
     void pathLabelShowsNameAsItIs_data() { addPanes(); }
     void pathLabelShowsNameAsItIs() {
         QFETCH(bool, upper);
-        FormFixture fixture;
+        WindowFixture fixture;
         createFolder(fixture.drives.native(QStringLiteral("c:\\<b>x &amp; y")));
         Pane p = pane(*fixture.form, upper);
-        p.folders->refresh();
-        QVERIFY(highlight(p.folders, QStringLiteral("c:\\<b>x &amp; y")));
+        QVERIFY(highlightAfresh(p.folders, QStringLiteral("c:\\<b>x &amp; y")));
 
         pressOn(p.folders, Qt::RightButton);
         QCOMPARE(chosen(*fixture.form, upper), QStringLiteral("c:\\<b>x &amp; y"));
@@ -114,11 +125,9 @@ private slots:
     void otherButtonsChooseNothing() {
         QFETCH(bool, upper);
         QFETCH(int, button);
-        FormFixture fixture;
-        makeData(fixture.drives);
+        DataFixture fixture;
         Pane p = pane(*fixture.form, upper);
-        p.folders->refresh();
-        QVERIFY(highlight(p.folders, QStringLiteral("c:\\data")));
+        QVERIFY(highlightAfresh(p.folders, QStringLiteral("c:\\data")));
         pressOn(p.folders, Qt::MouseButton(button));
         QCOMPARE(chosen(*fixture.form, upper), QString());
         QCOMPARE(p.path->text(), QString());
@@ -129,8 +138,7 @@ private slots:
     void noHighlightChoosesCurrentFolder_data() { addPanes(); }
     void noHighlightChoosesCurrentFolder() {
         QFETCH(bool, upper);
-        FormFixture fixture;
-        makeData(fixture.drives);
+        DataFixture fixture;
         Pane p = pane(*fixture.form, upper);
         p.folders->setPath(QStringLiteral("c:\\data"));
         p.folders->setCurrentRow(-1);
@@ -144,11 +152,10 @@ private slots:
     void driveRoot_data() { addPanes(); }
     void driveRoot() {
         QFETCH(bool, upper);
-        FormFixture fixture;
+        WindowFixture fixture;
         createFile(fixture.drives.native(QStringLiteral("d:\\root.txt")), "12");
         Pane p = pane(*fixture.form, upper);
-        p.folders->setPath(QStringLiteral("d:\\"));
-        pressOn(p.folders, Qt::RightButton);
+        chooseFolder(p.folders, QStringLiteral("d:\\"));
         QCOMPARE(chosen(*fixture.form, upper), QStringLiteral("d:\\"));
         QCOMPARE(p.path->text(), QStringLiteral(" d:\\"));
         QCOMPARE(fixture.form->PathWithBackslash, QStringLiteral("d:\\"));
@@ -159,21 +166,18 @@ private slots:
 
     // A file of 2 GiB or more shows its true length.
     void largeFileLength() {
-        FormFixture fixture;
+        WindowFixture fixture;
         QFile big(fixture.drives.native(QStringLiteral("c:\\big\\huge.iso")));
         createFile(big.fileName(), "");
         QVERIFY(big.resize(5'000'000'000)); // sparse: takes no room
-        fixture.form->dirUp->setPath(QStringLiteral("c:\\big"));
-        pressOn(fixture.form->dirUp, Qt::RightButton);
+        chooseFolder(fixture.form->dirUp, QStringLiteral("c:\\big"));
         QCOMPARE(columnTexts(fixture.form->lvwFilesUp, 1), QStringList{"5000000000"});
     }
 
     void folderWithoutMatchingFiles() {
-        FormFixture fixture;
-        makeData(fixture.drives);
+        DataFixture fixture;
         frmDravelin& form = *fixture.form;
-        form.dirUp->setPath(QStringLiteral("c:\\data"));
-        pressOn(form.dirUp, Qt::RightButton);
+        chooseFolder(form.dirUp, QStringLiteral("c:\\data"));
         QCOMPARE(form.lvwFilesUp->topLevelItemCount(), 3);
         form.txtExtensieUp->setText(QStringLiteral("*.xyz"));
         pressOn(form.dirUp, Qt::RightButton);
@@ -184,8 +188,7 @@ private slots:
 
     // The upper pane takes the search pattern as it stands, unchecked; the lower pane lists everything.
     void patterns() {
-        FormFixture fixture;
-        makeData(fixture.drives);
+        DataFixture fixture;
         createFile(fixture.drives.native(QStringLiteral("c:\\data\\ab.txt")), "x");
         frmDravelin& form = *fixture.form;
         form.txtExtensieUp->setText(QStringLiteral("a?.txt"));
@@ -200,22 +203,18 @@ private slots:
 
     // The right press lists every attribute whatever the filter's check boxes say.
     void upperIgnoresTheCheckBoxes() {
-        FormFixture fixture;
-        makeData(fixture.drives);
+        DataFixture fixture;
         frmDravelin& form = *fixture.form;
-        form.dirUp->setPath(QStringLiteral("c:\\data"));
-        pressOn(form.dirUp, Qt::RightButton);
+        chooseFolder(form.dirUp, QStringLiteral("c:\\data"));
         QCOMPARE(form.lvwFilesUp->topLevelItemCount(), 3);
         for (QCheckBox* box : form.chkFileBoxUp)
             QCOMPARE(box->checkState(), Qt::Unchecked);
     }
 
     void refillClearsCheckMarks() {
-        FormFixture fixture;
-        makeData(fixture.drives);
+        DataFixture fixture;
         frmDravelin& form = *fixture.form;
-        form.dirUp->setPath(QStringLiteral("c:\\data"));
-        pressOn(form.dirUp, Qt::RightButton);
+        chooseFolder(form.dirUp, QStringLiteral("c:\\data"));
         form.lvwFilesUp->topLevelItem(0)->setCheckState(0, Qt::Checked);
         form.lvwFilesUp->topLevelItem(2)->setCheckState(0, Qt::Checked);
         pressOn(form.dirUp, Qt::RightButton);
@@ -227,19 +226,17 @@ private slots:
     void unreadableFolderBeeps_data() { addPanes(); }
     void unreadableFolderBeeps() {
         QFETCH(bool, upper);
-        FormFixture fixture;
-        makeData(fixture.drives);
+        DataFixture fixture;
         Pane p = pane(*fixture.form, upper);
-        p.folders->refresh();
-        QVERIFY(highlight(p.folders, QStringLiteral("c:\\data")));
-        fixture.drives.fs.failingFolders.insert(QStringLiteral("c:\\data"), 76);
+        QVERIFY(highlightAfresh(p.folders, QStringLiteral("c:\\data")));
+        fixture.fs.failingFolders.insert(QStringLiteral("c:\\data"), 76);
         pressOn(p.folders, Qt::RightButton);
         QCOMPARE(fixture.toolkit.beeps, 1);
         QCOMPARE(fixture.toolkit.messages.size(), 0);
         QCOMPARE(p.path->text(), QString());
         QCOMPARE(p.files->topLevelItemCount(), 0);
 
-        fixture.drives.fs.failingFolders.clear();
+        fixture.fs.failingFolders.clear();
         pressOn(p.folders, Qt::RightButton);
         QCOMPARE(p.files->topLevelItemCount(), 3);
         QCOMPARE(fixture.toolkit.beeps, 1);
@@ -250,18 +247,15 @@ private slots:
     void unlistableFolderKeepsWhatThePaneShows_data() { addPanes(); }
     void unlistableFolderKeepsWhatThePaneShows() {
         QFETCH(bool, upper);
-        FormFixture fixture;
-        makeData(fixture.drives);
+        DataFixture fixture;
         createFile(fixture.drives.native(QStringLiteral("c:\\closed\\secret.txt")), "x");
         Pane p = pane(*fixture.form, upper);
-        p.folders->refresh();
-        QVERIFY(highlight(p.folders, QStringLiteral("c:\\data")));
+        QVERIFY(highlightAfresh(p.folders, QStringLiteral("c:\\data")));
         pressOn(p.folders, Qt::RightButton);
         const QStringList rowsBefore = columnTexts(p.files, 0);
         QCOMPARE(rowsBefore.size(), 3);
 
-        fixture.drives.fs.unlistableFolders.insert(QStringLiteral("c:\\closed"),
-                                                   host::errors::PermissionDenied);
+        fixture.fs.unlistableFolders.insert(QStringLiteral("c:\\closed"), host::errors::PermissionDenied);
         QVERIFY(highlight(p.folders, QStringLiteral("c:\\closed")));
         pressOn(p.folders, Qt::RightButton);
         QCOMPARE(fixture.toolkit.beeps, 1);
@@ -277,13 +271,11 @@ private slots:
     void onlyFileSystemFailuresBeep() {
         QFETCH(bool, upper);
         QFETCH(bool, programFault);
-        FormFixture fixture;
-        makeData(fixture.drives);
+        DataFixture fixture;
         frmDravelin& form = *fixture.form;
         Pane p = pane(form, upper);
-        p.folders->refresh();
-        QVERIFY(highlight(p.folders, QStringLiteral("c:\\data")));
-        failReading(fixture.drives.fs, QStringLiteral("c:\\data"), programFault);
+        QVERIFY(highlightAfresh(p.folders, QStringLiteral("c:\\data")));
+        failReading(fixture.fs, QStringLiteral("c:\\data"), programFault);
         const auto pressRightButton = [&] {
             upper ? form.dirUp_MouseDown(2, 0, 0, 0) : form.dirDown_MouseDown(2, 0, 0, 0);
         };
@@ -297,7 +289,7 @@ private slots:
     }
 
     void lowerPathLabelBeforeTargetDoesNothing() {
-        FormFixture fixture;
+        WindowFixture fixture;
         QTest::mouseClick(fixture.form->lblPathDown, Qt::LeftButton);
         QCOMPARE(fixture.toolkit.beeps, 0);
         QCOMPARE(fixture.toolkit.messages.size(), 0);
@@ -306,11 +298,9 @@ private slots:
     // After a target is chosen the click beeps and re-reads the folder, but the list view keeps its
     // rows until the next fill.
     void lowerPathLabelRereadsWithoutRefill() {
-        FormFixture fixture;
-        makeData(fixture.drives);
+        DataFixture fixture;
         frmDravelin& form = *fixture.form;
-        form.dirDown->setPath(QStringLiteral("c:\\data"));
-        pressOn(form.dirDown, Qt::RightButton);
+        chooseFolder(form.dirDown, QStringLiteral("c:\\data"));
         const QStringList before = columnTexts(form.lvwFilesDown, 0);
         createFile(fixture.drives.native(QStringLiteral("c:\\data\\new.txt")), "n");
 
@@ -326,12 +316,10 @@ private slots:
     }
 
     void lowerPathLabelWhenTargetIsGone() {
-        FormFixture fixture;
-        makeData(fixture.drives);
+        DataFixture fixture;
         frmDravelin& form = *fixture.form;
-        form.dirDown->setPath(QStringLiteral("c:\\data"));
-        pressOn(form.dirDown, Qt::RightButton);
-        fixture.drives.fs.failingFolders.insert(QStringLiteral("c:\\data"), 76);
+        chooseFolder(form.dirDown, QStringLiteral("c:\\data"));
+        fixture.fs.failingFolders.insert(QStringLiteral("c:\\data"), 76);
         QTest::mouseClick(form.lblPathDown, Qt::LeftButton);
         QCOMPARE(fixture.toolkit.beeps, 1);
         QCOMPARE(fixture.toolkit.messages.size(), 0);
@@ -347,12 +335,10 @@ private slots:
     void newFolderDialog() {
         QFETCH(bool, withTarget);
         QFETCH(QString, initDir);
-        FormFixture fixture;
-        makeData(fixture.drives);
+        DataFixture fixture;
         frmDravelin& form = *fixture.form;
         if (withTarget) {
-            form.dirDown->setPath(QStringLiteral("c:\\data"));
-            pressOn(form.dirDown, Qt::RightButton);
+            chooseFolder(form.dirDown, QStringLiteral("c:\\data"));
         }
         const int rows = form.lvwFilesDown->topLevelItemCount();
         QTest::mouseClick(form.cmdMapNew, Qt::LeftButton);

@@ -4,7 +4,7 @@
 #include "controls/DirListBox.h"
 #include "controls/ListBox.h"
 #include "controls/ShownNames.h"
-#include "support/PasteDriver.h"
+#include "support/PasteRuns.h"
 
 #include <QAbstractItemView>
 #include <QFile>
@@ -152,7 +152,7 @@ private slots:
     }
     void everyListShowsAStandInAndTheCopyKeepsTheNames() {
         QFETCH(int, command);
-        FormFixture fixture;
+        WindowFixture fixture;
         makeOddTree(fixture.drives);
         frmDravelin& form = *fixture.form;
         const QString backslash{QChar(0x2216)};
@@ -173,7 +173,7 @@ private slots:
                 checkShown(form.lstFindAllMaps, {QStringLiteral("map") + byte});
         };
         driver.paste(1);
-        QCOMPARE(driver.closingStatus, QStringLiteral("De kopieopdracht is uitgevoerd!"));
+        QCOMPARE(driver.closingStatus, copySucceeded);
 
         const QByteArray source = nativeBytes(fixture.drives.native(QStringLiteral("c:\\odd")));
         QByteArrayList expected = rawPicture(source);

@@ -32,6 +32,10 @@ QString stateName(PanelState state) {
     return QStringLiteral("Unknown");
 }
 
+char* toString(const PanelState& state) {
+    return qstrdup(stateName(state).toUtf8().constData());
+}
+
 namespace {
 
 void rightPressOn(controls::DirListBox* list, const QString& folder) {
@@ -65,9 +69,6 @@ void checkUpperRows(frmDravelin& form, const QStringList& names) {
 void clickButton(QWidget* button) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
-
-PasteDriver::PasteDriver(FormFixture& fixture)
-    : PasteDriver(*fixture.form, fixture.toolkit) {}
 
 PasteDriver::PasteDriver(frmDravelin& form, host::RecordingToolkit& toolkit)
     : form_(form)

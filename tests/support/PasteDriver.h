@@ -1,6 +1,6 @@
 #pragma once
 
-#include "support/Fixture.h"
+#include "support/WindowFixture.h"
 
 #include <QList>
 #include <QString>
@@ -13,6 +13,8 @@ namespace testing {
 // The state of the paste panel as its buttons show it.
 enum class PanelState { Closed, Scanning, Ready, Running, Finished, ScanFailed, Unknown };
 QString stateName(PanelState state);
+// The state by name in the message of a failed QCOMPARE.
+char* toString(const PanelState& state);
 
 // What the panel showed in one state: the status text and which buttons could be pressed.
 struct PanelView {
@@ -32,16 +34,20 @@ void chooseSourceFolder(frmDravelin& form, const QString& folder); // right pres
 void chooseTargetFolder(frmDravelin& form, const QString& folder); // right press on dirDown
 void chooseCopyCommand(frmDravelin& form, int index);              // "Kopiëer" entry 1 to 3
 void checkUpperRows(frmDravelin& form, const QStringList& names);  // check marks in lvwFilesUp
-inline void chooseSourceFolder(FormFixture& fixture, const QString& folder) {
+// The same steps on a fixture's window, whatever doubles it runs on.
+template <typename... Doubles>
+void chooseSourceFolder(BasicWindowFixture<Doubles...>& fixture, const QString& folder) {
     chooseSourceFolder(*fixture.form, folder);
 }
-inline void chooseTargetFolder(FormFixture& fixture, const QString& folder) {
+template <typename... Doubles>
+void chooseTargetFolder(BasicWindowFixture<Doubles...>& fixture, const QString& folder) {
     chooseTargetFolder(*fixture.form, folder);
 }
-inline void chooseCopyCommand(FormFixture& fixture, int index) {
+template <typename... Doubles> void chooseCopyCommand(BasicWindowFixture<Doubles...>& fixture, int index) {
     chooseCopyCommand(*fixture.form, index);
 }
-inline void checkUpperRows(FormFixture& fixture, const QStringList& names) {
+template <typename... Doubles>
+void checkUpperRows(BasicWindowFixture<Doubles...>& fixture, const QStringList& names) {
     checkUpperRows(*fixture.form, names);
 }
 void clickButton(QWidget* button);
@@ -51,7 +57,9 @@ void clickButton(QWidget* button);
 // panel went through, with its status text and buttons.
 class PasteDriver {
 public:
-    explicit PasteDriver(FormFixture& fixture);
+    template <typename... Doubles>
+    explicit PasteDriver(BasicWindowFixture<Doubles...>& fixture)
+        : PasteDriver(*fixture.form, fixture.toolkit) {}
     PasteDriver(frmDravelin& form, host::RecordingToolkit& toolkit);
     ~PasteDriver();
     PasteDriver(const PasteDriver&) = delete;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "host/linux/LinuxFileSystem.h"
-#include "host/testing/ScriptedFileSystem.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -24,7 +23,6 @@ public:
     const QString& root() const { return root_; }
 
     host::LinuxFileSystem real;
-    host::ScriptedFileSystem fs{real};
 
 private:
     static host::DriveTable tableFor(const QString& root, const QString& letters);

@@ -1,4 +1,4 @@
-#include "support/PaneDriver.h"
+#include "support/PaneSteps.h"
 
 #include "controls/DirListBox.h"
 #include "host/HostError.h"
@@ -10,18 +10,6 @@
 #include <stdexcept>
 
 namespace testing {
-
-PreparedForm::PreparedForm(const QString& letters)
-    : drives(letters) {}
-
-PreparedForm::~PreparedForm() = default;
-
-void PreparedForm::start() {
-    form = std::make_unique<frmDravelin>(drives.fs, toolkit, clock);
-    form->show();
-    QTest::qWait(0);
-    form->Form_Activate();
-}
 
 bool highlight(controls::DirListBox* list, const QString& folder) {
     // The rows hold the folders from the root down to the current one, then the subfolders.
@@ -76,11 +64,6 @@ void failReading(host::ScriptedFileSystem& fileSystem, const QString& folder, bo
             throw std::logic_error("a fault of the program");
         throw host::HostError(host::errors::DriveNotReady, read);
     };
-}
-
-DravelinPrivateState& writableState(frmDravelin& form) {
-    // The window itself is not const; only its accessor is.
-    return const_cast<DravelinPrivateState&>(form.privateState());
 }
 
 } // namespace testing
