@@ -4,11 +4,18 @@
 //   dravelin_bench generate-tree DIR FOLDERS FILES BYTES | generate-folders DIR WIDTH DEPTH
 //                | generate-file PATH BYTES
 //   dravelin_bench paste COPY PASTE SOURCE TARGET [scan-only]   (COPY 1..3, PASTE 1..2, native folders)
+//   dravelin_bench host-copy SOURCE TARGET | list FOLDER
 //
 // paste prints "scan <s> copy <s> total <s> files <n> folders <n> gap <ms>" and fails when the run did
 // not succeed; with scan-only it presses End instead of Start, once the folders are listed. The gap is
 // the longest time between two turns of the event loop while the files are copied, from Start until
 // the run is over: how long the window could not answer. (The folder scan before it pumps no events.)
+//
+// host-copy copies the same tree through the file system service alone, without the window: the same
+// folder creations and file copies, confined to the target as in a run, with no panel, no event pumps
+// and no drive figures. It prints "copy <s> files <n>", so that what the window adds per file shows as
+// the difference. list times one listing of a folder's files, as a copy routine makes it before its
+// first file: "list <s> files <n>".
 #include "controls/ListBox.h"
 #include "host/linux/LinuxFileSystem.h"
 #include "host/qt/SystemClock.h"
@@ -21,6 +28,7 @@
 #include <QAbstractEventDispatcher>
 #include <QAction>
 #include <QApplication>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -121,6 +129,40 @@ int paste(int copyCommand, int pasteCommand, const QString& source, const QStrin
     return 0;
 }
 
+int hostCopy(const QString& source, const QString& target) {
+    host::LinuxFileSystem fileSystem(host::drivesAt({{QLatin1Char('c'), QStringLiteral("/")}}));
+    // The folders and files are listed before the clock starts: a run lists them in its scan.
+    QStringList folders, files;
+    QDirIterator it(source, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        (it.fileInfo().isDir() ? folders : files).append(it.filePath().mid(source.size()));
+    }
+    std::sort(folders.begin(), folders.end()); // parents before their subfolders
+    QElapsedTimer clock;
+    clock.start();
+    fileSystem.confineWritesTo(onDriveC(target));
+    for (const QString& folder : folders)
+        fileSystem.createFolder(onDriveC(target + folder), onDriveC(source + folder));
+    for (const QString& file : files)
+        fileSystem.copyFile(onDriveC(source + file), onDriveC(target + file));
+    fileSystem.confineWritesTo(QString());
+    std::printf("copy %.4f files %lld\n", static_cast<double>(clock.nsecsElapsed()) / 1e9,
+                static_cast<long long>(files.size()));
+    return 0;
+}
+
+int list(const QString& folder) {
+    host::LinuxFileSystem fileSystem(host::drivesAt({{QLatin1Char('c'), QStringLiteral("/")}}));
+    QElapsedTimer clock;
+    clock.start();
+    const QList<host::FileEntry> entries =
+        fileSystem.fileEntries(onDriveC(folder), host::ReadOnlyDetail::NotNeeded);
+    std::printf("list %.4f files %lld\n", static_cast<double>(clock.nsecsElapsed()) / 1e9,
+                static_cast<long long>(entries.size()));
+    return 0;
+}
+
 int usage() {
     std::fprintf(stderr, "usage: see the comment at the top of paste_bench.cpp\n");
     return 2;
@@ -139,6 +181,10 @@ int main(int argc, char* argv[]) {
         return bench::generateFolders(args[1], args[2].toInt(), args[3].toInt()), 0;
     if (args.size() == 3 && args[0] == QLatin1String("generate-file"))
         return bench::generateFile(args[1], args[2].toLongLong()), 0;
+    if (args.size() == 2 && args[0] == QLatin1String("list"))
+        return list(args[1]);
+    if (args.size() == 3 && args[0] == QLatin1String("host-copy"))
+        return hostCopy(args[1], args[2]);
     if ((args.size() == 5 || args.size() == 6) && args[0] == QLatin1String("paste"))
         return paste(args[1].toInt(), args[2].toInt(), args[3], args[4], args.size() == 6);
     return usage();
