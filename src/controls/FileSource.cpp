@@ -128,10 +128,16 @@ void FileSource::readIfStale() {
         // Read-only matters only where the switches admit read-only and other files differently.
         const bool readOnlyMatters = switches_.readOnly != (switches_.normal || switches_.archive);
         const QList<host::FileEntry> entries = fileSystem_.fileEntries(
-            path_, readOnlyMatters ? host::ReadOnlyDetail::Needed : host::ReadOnlyDetail::NotNeeded);
-        for (const host::FileEntry& entry : entries)
+            path_, readOnlyMatters ? host::ReadOnlyDetail::Needed : host::ReadOnlyDetail::NotNeeded,
+            betweenParts_);
+        constexpr qsizetype entriesPerPart = 4096;
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const host::FileEntry& entry = entries.at(i);
             if (admits(entry) && matchesPattern(entry.name, pattern_))
                 names.append(entry.name);
+            if (betweenParts_ && (i + 1) % entriesPerPart == 0)
+                betweenParts_();
+        }
     }
     names_ = std::move(names);
     stale_ = false;

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 #include <array>
 
 namespace controls {
@@ -31,6 +33,9 @@ public:
 
     explicit FileSource(host::FileSystem& fileSystem, Switches switches = Switches());
 
+    // Runs between the parts of a long reading of the folder, so that the window can stay alive while
+    // a folder of many files is read; nothing runs by default.
+    void setBetweenParts(std::function<void()> betweenParts) { betweenParts_ = std::move(betweenParts); }
     // Makes folder the source's folder; fails when it cannot be reached.
     void setPath(const QString& folder);
     const QString& path() const { return path_; }
@@ -55,6 +60,7 @@ private:
     Switches switches_;
     bool stale_ = true;
     QStringList names_;
+    std::function<void()> betweenParts_;
 };
 
 // Whether name matches one of the ';'-separated wildcard patterns, ignoring case.

@@ -55,7 +55,12 @@ public:
     virtual QStringList subfolderNames(const QString& folder) = 0;
     // The folder's regular files (and links to them), in list order, with their attributes; with
     // ReadOnlyDetail::NotNeeded every file may be reported as writable.
-    virtual QList<FileEntry> fileEntries(const QString& folder, ReadOnlyDetail detail) = 0;
+    // betweenParts runs between the parts of a long listing, so the window can stay alive meanwhile.
+    virtual QList<FileEntry> fileEntries(const QString& folder, ReadOnlyDetail detail,
+                                         const std::function<void()>& betweenParts) = 0;
+    QList<FileEntry> fileEntries(const QString& folder, ReadOnlyDetail detail) {
+        return fileEntries(folder, detail, {});
+    }
 
     virtual qint64 fileLength(const QString& file) = 0;
     // Last-modification time in whole seconds since the epoch.

@@ -31,6 +31,9 @@ frmDravelin::frmDravelin(host::FileSystem& fileSystem, host::Toolkit& toolkit, h
     , toolkit_(toolkit)
     , clock_(clock) {
     theWindow = this;
+    // The copy routines list a folder before its first file; a folder of 100,000 files must not
+    // freeze the window meanwhile, as its files do not.
+    filFindAllMaps.setBetweenParts([this] { toolkit_.pumpEvents(); });
     buildWindow();
     connectEvents();
 }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(host::ProbeMask)
+Q_DECLARE_METATYPE(host::ReadOnlyDetail)
 
 using testing::createFile;
 using testing::createFolder;
@@ -135,6 +136,45 @@ private slots:
         createFile(drives.native("c:\\file"), "x");
         QCOMPARE(drives.real.subfolderNames("c:\\"),
                  (QStringList{"_under", "Alpha", "alpha", "beta", "Gamma"}));
+    }
+
+    // A folder of many files is read, sorted and turned into entries in parts, with the caller's work
+    // run between them; the listing is the very one made in one go. The names mix case, so the runs
+    // sorted apart must merge into the order that ignores case.
+    void longListingRunsBetweenItsParts_data() {
+        QTest::addColumn<host::ReadOnlyDetail>("detail");
+        QTest::newRow("without read-only detail") << host::ReadOnlyDetail::NotNeeded;
+        QTest::newRow("with read-only detail") << host::ReadOnlyDetail::Needed;
+    }
+    void longListingRunsBetweenItsParts() {
+        QFETCH(host::ReadOnlyDetail, detail);
+        testing::TempDrives drives;
+        const QString folder = drives.native("c:\\many");
+        createFolder(folder);
+        for (int i = 0; i < 20000; ++i) {
+            const QString name =
+                QStringLiteral("%1ile%2").arg(i % 3 == 0 ? 'F' : 'f').arg((i * 7919) % 20000);
+            QFile(folder + QLatin1Char('/') + name).open(QIODevice::WriteOnly);
+        }
+        int parts = 0;
+        const QList<host::FileEntry> inParts =
+            drives.real.fileEntries("c:\\many", detail, [&parts] { ++parts; });
+        const QList<host::FileEntry> inOneGo = drives.real.fileEntries("c:\\many", detail);
+        QVERIFY2(parts >= 10, qPrintable(QString::number(parts)));
+        QCOMPARE(inParts.size(), 20000);
+        for (qsizetype i = 0; i < inOneGo.size(); ++i)
+            QCOMPARE(inParts.at(i).name, inOneGo.at(i).name);
+        for (qsizetype i = 1; i < inParts.size(); ++i)
+            QVERIFY(inParts.at(i - 1).name.compare(inParts.at(i).name, Qt::CaseInsensitive) <= 0);
+
+        // The file list passes the pause on to the listing, and takes its own turns while it filters.
+        controls::FileSource source(drives.real, controls::FileSwitches::all());
+        int sourceParts = 0;
+        source.setBetweenParts([&sourceParts] { ++sourceParts; });
+        source.setPath("c:\\many");
+        QCOMPARE(source.listCount(), 20000);
+        QVERIFY(sourceParts > parts);
+        QCOMPARE(source.list(0), inOneGo.at(0).name);
     }
 
     void cursorWalksUpAndDown() {

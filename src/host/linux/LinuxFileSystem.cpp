@@ -3,6 +3,7 @@
 #include "host/HostError.h"
 #include "host/PathTexts.h"
 #include "host/linux/Fd.h"
+#include "host/linux/InParts.h"
 #include "host/linux/NameCodec.h"
 #include "host/linux/NativeFolder.h"
 #include "host/linux/NativePaths.h"
@@ -307,15 +308,20 @@ QStringList LinuxFileSystem::subfolderNames(const QString& folder) {
     return names;
 }
 
-QList<FileEntry> LinuxFileSystem::fileEntries(const QString& folder, ReadOnlyDetail detail) {
+QList<FileEntry> LinuxFileSystem::fileEntries(const QString& folder, ReadOnlyDetail detail,
+                                              const std::function<void()>& betweenParts) {
     const PathParts parts = impl_->parse(folder);
-    NativeFolder listing(parts.native());
+    NativeFolder listing(parts.native(), betweenParts);
     if (!listing.ok())
         throw HostError(folderErrorFor(listing.error()), folder);
+    const std::vector<NativeFolder::File> found = listing.files(detail, betweenParts);
     QList<FileEntry> files;
-    for (const NativeFolder::File& file : listing.files(detail)) {
+    files.reserve(static_cast<qsizetype>(found.size()));
+    InParts pacing(betweenParts);
+    for (const NativeFolder::File& file : found) {
         const QString name = names::toText(file.name);
         files.append({name, name.startsWith(QLatin1Char('.')), !(file.mode & S_IWUSR), false});
+        pacing.step();
     }
     return files;
 }

@@ -35,7 +35,9 @@ public:
     QStringList driveEntries() const override;
     QString folderText(const QString& folder, FolderMatch match) override;
     QStringList subfolderNames(const QString& folder) override;
-    QList<FileEntry> fileEntries(const QString& folder, ReadOnlyDetail detail) override;
+    QList<FileEntry> fileEntries(const QString& folder, ReadOnlyDetail detail,
+                                 const std::function<void()>& betweenParts) override;
+    using FileSystem::fileEntries;
     qint64 fileLength(const QString& file) override;
     qint64 fileTime(const QString& file) override;
     using FileSystem::copyFile;

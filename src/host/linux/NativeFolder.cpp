@@ -1,5 +1,6 @@
 #include "host/linux/NativeFolder.h"
 
+#include "host/linux/InParts.h"
 #include "host/linux/NameCodec.h"
 #include "host/linux/NativePaths.h"
 
@@ -18,18 +19,49 @@ namespace host {
 
 namespace {
 
+// Sorts in runs of a few thousand, then merges the runs pairwise, with a part done after each step:
+// the sort of a folder of 100,000 names is never one long stretch of work. The order is total (no two
+// names of a folder are the same), so it is the very order one sort would give.
+template <typename Iterator, typename Less>
+void sortInParts(Iterator first, Iterator last, Less less, const InParts& pacing) {
+    constexpr std::ptrdiff_t run = 8192;
+    const std::ptrdiff_t count = last - first;
+    if (!pacing.wanted() || count <= run) {
+        std::sort(first, last, less);
+        return;
+    }
+    for (std::ptrdiff_t at = 0; at < count; at += run) {
+        std::sort(first + at, first + std::min(at + run, count), less);
+        pacing.partDone();
+    }
+    for (std::ptrdiff_t width = run; width < count; width *= 2) {
+        for (std::ptrdiff_t low = 0; low + width < count; low += 2 * width) {
+            std::inplace_merge(first + low, first + low + width, first + std::min(low + 2 * width, count),
+                               less);
+            pacing.partDone();
+        }
+    }
+}
+
 // List order: by name ignoring case, ties by the exact bytes.
-template <typename T> void sortByName(std::vector<T>& items, QByteArray T::*name) {
+template <typename T>
+void sortByName(std::vector<T>& items, QByteArray T::*name, const std::function<void()>& betweenParts = {}) {
+    InParts pacing(betweenParts);
     std::vector<std::pair<QString, size_t>> keys;
     keys.reserve(items.size());
-    for (size_t i = 0; i < items.size(); ++i)
+    for (size_t i = 0; i < items.size(); ++i) {
         keys.emplace_back(names::toText(items[i].*name).toCaseFolded(), i);
-    std::sort(keys.begin(), keys.end(), [&](const auto& a, const auto& b) {
-        const int byText = a.first.compare(b.first);
-        if (byText != 0)
-            return byText < 0;
-        return items[a.second].*name < items[b.second].*name;
-    });
+        pacing.step();
+    }
+    sortInParts(
+        keys.begin(), keys.end(),
+        [&](const auto& a, const auto& b) {
+            const int byText = a.first.compare(b.first);
+            if (byText != 0)
+                return byText < 0;
+            return items[a.second].*name < items[b.second].*name;
+        },
+        pacing);
     std::vector<T> sorted;
     sorted.reserve(items.size());
     for (const auto& key : keys)
@@ -52,8 +84,9 @@ struct NameHolder {
 
 } // namespace
 
-NativeFolder::NativeFolder(const QByteArray& path)
+NativeFolder::NativeFolder(const QByteArray& path, const std::function<void()>& betweenParts)
     : path_(path) {
+    const InParts pacing(betweenParts);
     fd_ = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) {
         error_ = errno;
@@ -80,6 +113,7 @@ NativeFolder::NativeFolder(const QByteArray& path)
                 continue;
             entries_.push_back({QByteArray(name), entry->type});
         }
+        pacing.partDone();
     }
 }
 
@@ -116,9 +150,12 @@ std::vector<QByteArray> NativeFolder::subfolders() const {
     return names;
 }
 
-std::vector<NativeFolder::File> NativeFolder::files(ReadOnlyDetail detail) const {
+std::vector<NativeFolder::File> NativeFolder::files(ReadOnlyDetail detail,
+                                                    const std::function<void()>& betweenParts) const {
+    InParts pacing(betweenParts);
     std::vector<File> result;
     for (const Entry& entry : entries_) {
+        pacing.step();
         if (entry.type == DT_REG && detail == ReadOnlyDetail::NotNeeded) {
             result.push_back({entry.name, S_IFREG | S_IWUSR});
             continue;
@@ -131,7 +168,7 @@ std::vector<NativeFolder::File> NativeFolder::files(ReadOnlyDetail detail) const
             continue;
         result.push_back({entry.name, st.st_mode});
     }
-    sortByName(result, &File::name);
+    sortByName(result, &File::name, betweenParts);
     return result;
 }
 

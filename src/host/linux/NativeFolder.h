@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <vector>
@@ -22,7 +23,8 @@ public:
         mode_t mode; // of the file a link leads to, for a link
     };
 
-    explicit NativeFolder(const QByteArray& path);
+    // betweenParts runs between the batches of a long reading.
+    explicit NativeFolder(const QByteArray& path, const std::function<void()>& betweenParts = {});
     ~NativeFolder();
     NativeFolder(const NativeFolder&) = delete;
     NativeFolder& operator=(const NativeFolder&) = delete;
@@ -36,7 +38,7 @@ public:
     std::vector<QByteArray> subfolders() const;
     // Regular files, and links to regular files. With ReadOnlyDetail::NotNeeded a plain file's mode is
     // given as owner-writable, which spares a look at each file.
-    std::vector<File> files(ReadOnlyDetail detail) const;
+    std::vector<File> files(ReadOnlyDetail detail, const std::function<void()>& betweenParts = {}) const;
 
 private:
     QByteArray path_;

@@ -25,10 +25,11 @@ QStringList ScriptedFileSystem::subfolderNames(const QString& folder) {
     return real_.subfolderNames(folder);
 }
 
-QList<FileEntry> ScriptedFileSystem::fileEntries(const QString& folder, ReadOnlyDetail detail) {
+QList<FileEntry> ScriptedFileSystem::fileEntries(const QString& folder, ReadOnlyDetail detail,
+                                                 const std::function<void()>& betweenParts) {
     failFolderReadIfScripted(folder);
     failIfListed(unlistableFolders, folder);
-    return real_.fileEntries(folder, detail);
+    return real_.fileEntries(folder, detail, betweenParts);
 }
 
 void ScriptedFileSystem::copyFile(const QString& source, const QString& target,

@@ -42,7 +42,9 @@ public:
     QStringList driveEntries() const override { return real_.driveEntries(); }
     QString folderText(const QString& folder, FolderMatch match) override;
     QStringList subfolderNames(const QString& folder) override;
-    QList<FileEntry> fileEntries(const QString& folder, ReadOnlyDetail detail) override;
+    QList<FileEntry> fileEntries(const QString& folder, ReadOnlyDetail detail,
+                                 const std::function<void()>& betweenParts) override;
+    using FileSystem::fileEntries;
     qint64 fileLength(const QString& file) override { return real_.fileLength(file); }
     qint64 fileTime(const QString& file) override { return real_.fileTime(file); }
     using FileSystem::copyFile;
