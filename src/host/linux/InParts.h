@@ -17,6 +17,13 @@ public:
         if (betweenParts_ && ++steps_ % stepsPerPart_ == 0)
             betweenParts_();
     }
+    // Steps taken together: at most one pause, and only after them.
+    void stepsTaken(long steps) {
+        const long partsBefore = steps_ / stepsPerPart_;
+        steps_ += steps;
+        if (betweenParts_ && steps_ / stepsPerPart_ != partsBefore)
+            betweenParts_();
+    }
     void partDone() const {
         if (betweenParts_)
             betweenParts_();

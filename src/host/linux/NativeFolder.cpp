@@ -86,7 +86,9 @@ struct NameHolder {
 
 NativeFolder::NativeFolder(const QByteArray& path, const std::function<void()>& betweenParts)
     : path_(path) {
-    const InParts pacing(betweenParts);
+    // Counted by entries, not batches, so a small folder pauses not at all; and only between batches,
+    // as a pause may read another folder into the same batch buffer.
+    InParts pacing(betweenParts);
     fd_ = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) {
         error_ = errno;
@@ -105,6 +107,7 @@ NativeFolder::NativeFolder(const QByteArray& path, const std::function<void()>& 
         }
         if (got == 0)
             return;
+        const size_t entriesBefore = entries_.size();
         for (long at = 0; at < got;) {
             const auto* entry = reinterpret_cast<const LinuxDirent*>(batch + at);
             at += entry->length;
@@ -113,7 +116,7 @@ NativeFolder::NativeFolder(const QByteArray& path, const std::function<void()>& 
                 continue;
             entries_.push_back({QByteArray(name), entry->type});
         }
-        pacing.partDone();
+        pacing.stepsTaken(static_cast<long>(entries_.size() - entriesBefore));
     }
 }
 
