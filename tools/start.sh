@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 bash tools/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release --target dravelin
-exec build/release/dravelin
+exec build/release/src/dravelin

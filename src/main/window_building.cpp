@@ -37,12 +37,14 @@ const QStringList fontFamilies{QStringLiteral("Arial"), QStringLiteral("Liberati
                                QStringLiteral("Nimbus Sans")};
 
 // Makes the widget's font small enough that its caption fits in its box on the lines the box has room for.
+// A label wraps at blanks; a button's caption stays on one line, however high the button.
 void fitCaption(QWidget* widget, const QString& caption, int smallest) {
     QFont font = widget->font();
     const int room = widget->width() - 6; // borders and the toolkit's margins
+    const bool wraps = qobject_cast<QLabel*>(widget) != nullptr;
     for (;;) {
         const QFontMetrics metrics(font);
-        const int lines = qMax(1, (widget->height() - 2) / metrics.lineSpacing());
+        const int lines = wraps ? qMax(1, (widget->height() - 2) / metrics.lineSpacing()) : 1;
         const bool fits = metrics.horizontalAdvance(caption.trimmed()) <= room * lines &&
                           metrics.height() <= widget->height() - 2;
         if (fits || font.pixelSize() <= smallest)
