@@ -2,11 +2,13 @@
 
 // Pieces of the frame that every copy routine shares.
 
+#include "host/FileSystem.h"
 #include "host/HostError.h"
 #include "main/frmDravelin.h"
 #include "main/modDravelin.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cerrno>
 #include <new>
@@ -37,5 +39,14 @@ inline QString withBackslash(frmDravelin& form, const QString& folder) {
     modDravelin::MakePathWithBackslashSub();
     return form.PathWithBackslash;
 }
+
+// Readies the target folder T for the copies of names from the source folder S, and gives what the
+// target keeps. What it cannot keep or hold ends the copy before any file of the folder is written:
+// a target without times, a name it cannot hold, two names it would take for one.
+host::TargetFolderTraits prepareTargetFolder(host::FileSystem& fileSystem, const QString& S, const QString& T,
+                                             const QStringList& names);
+
+// On a target that folds names, two of the paths that would become one end the copy, with both named.
+void refuseFoldedTwins(const QStringList& paths);
 
 } // namespace copying

@@ -7,12 +7,13 @@
 
 namespace {
 
-// Only where needed: the target lacks a plain file of that name, or its time differs from the
-// source's. Newer and older targets are both replaced; sizes do not count.
-bool copyIsNeeded(host::FileSystem& fileSystem, const QString& sourceFile, const QString& targetFile) {
+// Only where needed: the target lacks a file of that name, hidden or not, or its time falls in another
+// tick than the source's. Newer and older targets are both replaced; sizes do not count.
+bool copyIsNeeded(host::FileSystem& fileSystem, const QString& sourceFile, const QString& targetFile,
+                  int timeTick) {
     // One look at the target gives both whether it is there and its time.
-    const std::optional<qint64> targetTime = fileSystem.plainFileTime(targetFile);
-    return !targetTime || fileSystem.fileTime(sourceFile) != *targetTime;
+    const std::optional<qint64> targetTime = fileSystem.existingFileTime(targetFile);
+    return !targetTime || !host::sameTick(fileSystem.fileTime(sourceFile), *targetTime, timeTick);
 }
 
 void showProgress(QProgressBar& bar, int done, int total) {
@@ -52,9 +53,14 @@ void frmDravelin::copyFolderFiles(PasteRule rule) {
             ShowCopyInfoSub(S, T);
         }
         const int n = filFindAllMaps.listCount();
+        QStringList names;
+        names.reserve(n);
+        for (int k = 0; k < n; ++k)
+            names.append(filFindAllMaps.list(k));
+        const host::TargetFolderTraits target = copying::prepareTargetFolder(fileSystem_, S, T, names);
         for (int k = 1; k <= n; ++k) {
-            const QString N = filFindAllMaps.list(k - 1);
-            if (rule == PasteRule::ReplaceAll || copyIsNeeded(fileSystem_, S + N, T + N))
+            const QString& N = names[k - 1];
+            if (rule == PasteRule::ReplaceAll || copyIsNeeded(fileSystem_, S + N, T + N, target.timeTick))
                 CopyFileSub(S + N, T + N, S, T);
             showProgress(*pgbPlakFiles, k, n);
             toolkit_.pumpEvents();
@@ -74,6 +80,11 @@ void frmDravelin::copyCheckedFiles(PasteRule rule) {
         ShowCopyInfoSub(S, T);
         lblFilesCopied->setText(QString::number(FilesCopied));
         const int n = lvwFilesUp->topLevelItemCount();
+        QStringList checkedNames;
+        for (int k = 0; k < n; ++k)
+            if (lvwFilesUp->topLevelItem(k)->checkState(0) == Qt::Checked)
+                checkedNames.append(lvwFilesUp->topLevelItem(k)->text(0));
+        const host::TargetFolderTraits target = copying::prepareTargetFolder(fileSystem_, S, T, checkedNames);
         for (int k = 1; k <= n; ++k) {
             const QTreeWidgetItem* item = lvwFilesUp->topLevelItem(k - 1);
             const bool checked = item->checkState(0) == Qt::Checked;
@@ -87,7 +98,7 @@ void frmDravelin::copyCheckedFiles(PasteRule rule) {
                 }
                 showProgress(*pgbPlakFiles, k, n);
             } else if (checked) {
-                if (copyIsNeeded(fileSystem_, S + N, T + N))
+                if (copyIsNeeded(fileSystem_, S + N, T + N, target.timeTick))
                     CopyFileSub(S + N, T + N, S, T);
                 showProgress(*pgbPlakFiles, k, n);
                 toolkit_.pumpEvents();

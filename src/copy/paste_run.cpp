@@ -11,6 +11,9 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 
@@ -76,21 +79,19 @@ bool frmDravelin::targetInsideSource() {
 
 namespace {
 
-// The errors that say what the copy refused to pass off as done: only the name of the file or folder
-// they concern makes them something a user can act on.
-bool namesItsPath(qint32 errorNumber) {
-    return errorNumber == host::errors::NotARegularFile || errorNumber == host::errors::SourceChanged ||
-           errorNumber == host::errors::LinkInTarget;
-}
-
+// The number and text of the error, and on the last line the file or folder it concerns: in a tree of
+// thousands of files the reason alone does not say where to look.
 QString failureText(qint32 errorNumber, const QString& errorPath, const QString& lineBreak) {
     QString text = QStringLiteral("Er is een fout opgetreden! Fout: ") + QString::number(errorNumber) +
                    lineBreak + QStringLiteral("Herstel de fout en begin opnieuw!") + lineBreak +
                    QStringLiteral("FOUT:") + lineBreak + host::errorText(errorNumber);
-    if (namesItsPath(errorNumber) && !errorPath.isEmpty())
+    if (!errorPath.isEmpty())
         text += lineBreak + errorPath;
     return text;
 }
+
+// The line of a failure text that gives the reason; the path follows it.
+constexpr int failureReasonLine = 3;
 
 // While it lives, the copy writes below root without following a link.
 class WritesConfined {
@@ -110,9 +111,39 @@ private:
 } // namespace
 
 // The status box reads line feed and carriage return each as a line end of its own; one line
-// break of the program's messages is one line end there.
-void frmDravelin::showPasteStatus(const QString& text) {
-    txtPlakStatus->setPlainText(QString(text).replace(LineBreak.text(), QStringLiteral("\n")));
+// break of the program's messages is one line end there. The box is about one line high: it shows
+// the line firstShown at its top, and the whole status as its tooltip.
+void frmDravelin::showPasteStatus(const QString& text, int firstShown) {
+    const QString lines = QString(text).replace(LineBreak.text(), QStringLiteral("\n"));
+    txtPlakStatus->setPlainText(lines);
+    txtPlakStatus->setToolTip(lines);
+    if (firstShown <= 0)
+        return;
+    // From the end back up to the line: it then stands at the top, with what follows below it.
+    QTextCursor cursor = txtPlakStatus->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    txtPlakStatus->setTextCursor(cursor);
+    txtPlakStatus->ensureCursorVisible();
+    cursor.setPosition(txtPlakStatus->document()->findBlockByNumber(firstShown).position());
+    txtPlakStatus->setTextCursor(cursor);
+    txtPlakStatus->ensureCursorVisible();
+}
+
+void frmDravelin::showPasteFailure() {
+    showPasteStatus(failureText(ErrorCode, ErrorPath, LineBreak.text()), failureReasonLine);
+}
+
+// Nothing is reported before the copies are on the disk: a stick pulled at the end keeps them, and a
+// write-back error of a failing stick is an error of the run. A first error stays the one shown.
+void frmDravelin::flushCopies() {
+    qint32 flushError = 0;
+    QString flushErrorPath;
+    copying::captureErrorNumber(flushError, flushErrorPath,
+                                [this] { fileSystem_.flushWrites([this] { toolkit_.pumpEvents(); }); });
+    if (flushError != 0 && ErrorCode == 0) {
+        ErrorCode = flushError;
+        ErrorPath = flushErrorPath;
+    }
 }
 
 void frmDravelin::runPastePanel() {
@@ -175,11 +206,12 @@ void frmDravelin::runPastePanel() {
         controls::PaintThrottle throttle(fraPlak, runningPaintIntervalMs);
         const WritesConfined confined(fileSystem_, DoelDirectorie);
         runCopyRoutine();
+        flushCopies();
     }
     if (StopPressed)
         showPasteStatus(QStringLiteral("Het kopiëren is afgebroken!"));
     else if (ErrorCode != 0)
-        showPasteStatus(failureText(ErrorCode, ErrorPath, LineBreak.text()));
+        showPasteFailure();
     else
         showPasteStatus(QStringLiteral("De kopieopdracht is uitgevoerd!"));
 
@@ -206,7 +238,7 @@ bool frmDravelin::scanSourceTree() {
         return true;
     ErrorCode = scanError;
     ErrorPath = scanErrorPath;
-    showPasteStatus(failureText(ErrorCode, ErrorPath, LineBreak.text()));
+    showPasteFailure();
     cmdPlakEnd->setEnabled(true);
     return false;
 }
@@ -233,5 +265,7 @@ void frmDravelin::closePastePanel() {
     // A drive that went away meanwhile must not keep the program from going on: a beep says that a
     // figure or the lower list could not be refreshed.
     beepOnHostError([this] { ShowDiskSpaceSub(); });
+    // Read again: the target's files have just changed, and the list would show them as they were.
+    filDown.refresh();
     beepOnHostError([this] { FillFilesDownSub(); });
 }

@@ -1,6 +1,7 @@
 #include "copy/CopyFrame.h"
 
 #include "controls/ListBox.h"
+#include "host/TargetNames.h"
 #include "main/frmDravelin.h"
 
 #include <QProgressBar>
@@ -64,6 +65,29 @@ void makeSureFolderExists(host::FileSystem& fileSystem, host::Clock& clock, cons
         throw host::HostError(host::errors::PathNotFound, folder);
 }
 
+// The folders of the tree as the target will name them: what the target cannot hold ends the copy
+// before a folder below the root is made.
+void refuseFolderNamesTheTargetCannotHold(host::FileSystem& fileSystem, const controls::ListBox& folders,
+                                          const QString& startFolder, const QString& targetRoot,
+                                          const QString& targetRootWithBackslash) {
+    const host::TargetFolderTraits target = fileSystem.prepareTargetFolder(targetRoot, startFolder);
+    if (!target.windowsNames && !target.foldsNames)
+        return;
+    QStringList targets;
+    targets.reserve(folders.count());
+    for (int i = 1; i < folders.count(); ++i) {
+        const QString folder = folders.text(i);
+        const QString mapped =
+            mappedTargetPath(targetRootWithBackslash, QStringView(folder).mid(startFolder.size()));
+        if (target.windowsNames &&
+            !host::windowsCanHold(QStringView(mapped).mid(mapped.lastIndexOf(u'\\') + 1)))
+            throw host::HostError(host::errors::NameNotAllowed, mapped);
+        targets.append(mapped);
+    }
+    if (target.foldsNames)
+        copying::refuseFoldedTwins(targets);
+}
+
 } // namespace
 
 void frmDravelin::CopyMapsAndSubMapsSub() {
@@ -96,6 +120,9 @@ void frmDravelin::copyTree(PasteRule rule) {
             }
             // Made before the mark is read: a marked folder still exists in the target, empty.
             makeSureFolderExists(fileSystem_, clock_, DoelDirectorie, BronDirectorie);
+            if (i == 0)
+                refuseFolderNamesTheTargetCannotHold(fileSystem_, *lstFindAllMaps, startFolder, targetRoot,
+                                                     targetRootWithBackslash);
             // Read now, so marks set while the walk runs count for the folders still to come.
             if (!lstFindAllMaps->isSelected(i))
                 copyFolderFiles(rule);

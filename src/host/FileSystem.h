@@ -33,6 +33,27 @@ enum class ProbeMask : int {
     FoldersToo = 16, // folders as well
 };
 
+// What a target folder's file system keeps, as it was found by writing there.
+struct TargetFolderTraits {
+    // Times of source and target are equal when they fall in the same tick of this many seconds: the
+    // coarser of the two file systems (two on FAT, one elsewhere).
+    int timeTick = 1;
+    // False where the target keeps no time at all: every later "only where needed" would copy again.
+    bool keepsTimes = true;
+    // Names that differ only in case are one file there (FAT, exFAT, a case-folding folder).
+    bool foldsNames = false;
+    // Names with : * ? " < > | or ending in a dot or a space cannot stand there (FAT, exFAT, NTFS).
+    bool windowsNames = false;
+};
+
+// Whether two file times, in whole seconds, fall in the same tick of tick seconds.
+inline bool sameTick(qint64 a, qint64 b, int tick) {
+    const auto tickOf = [tick](qint64 seconds) {
+        return seconds >= 0 ? seconds / tick : -((-seconds + tick - 1) / tick);
+    };
+    return tickOf(a) == tickOf(b);
+}
+
 // How a folder text given to move a folder list is matched. Every other operation takes names exactly.
 enum class FolderMatch {
     Exact,
@@ -82,9 +103,17 @@ public:
     virtual void confineWritesTo(const QString& root) = 0;
     // The name of what was found at path, or an empty text.
     virtual QString probe(const QString& path, ProbeMask mask) = 0;
-    // The probe with mask 0 and the file time of what it finds, in one look: the time of the plain file
-    // that is not hidden at path, or nothing.
-    virtual std::optional<qint64> plainFileTime(const QString& path) = 0;
+    // Whether a regular file is at path, hidden or not, and its time, in one look: what "only where
+    // needed" asks of a target.
+    virtual std::optional<qint64> existingFileTime(const QString& path) = 0;
+    // Readies targetFolder for the copies of a run from sourceFolder, once per folder and run: removes
+    // the temporary files a killed copy left there (never a name that sourceFolder holds), and tells
+    // what the target keeps.
+    virtual TargetFolderTraits prepareTargetFolder(const QString& targetFolder,
+                                                   const QString& sourceFolder) = 0;
+    // Puts everything written since confineWritesTo on the disk, each file system written once;
+    // whileWaiting runs every few milliseconds until it is done. A write-back error raises an error.
+    virtual void flushWrites(const std::function<void()>& whileWaiting) = 0;
     virtual DriveSpace driveSpace(const QString& path) = 0;
 
     // Whether inner is outer or lies below it, by whole path components or by where both really lead.

@@ -42,6 +42,18 @@ QString errorText(int number) {
         return QStringLiteral("Het bronbestand veranderde tijdens het kopiëren");
     case errors::LinkInTarget:
         return QStringLiteral("In het doel staat een koppeling waar een map moet staan");
+    case errors::TimeNotKept:
+        return QStringLiteral("Het doelstation bewaart geen bestandstijden: elke kopie als nodig is zou "
+                              "alles opnieuw kopiëren");
+    case errors::NameNotAllowed:
+        return QStringLiteral("Het doelstation kan deze naam niet bevatten: geen : * ? \" < > | en geen "
+                              "punt of spatie aan het eind");
+    case errors::NamesFoldTogether:
+        return QStringLiteral("Het doelstation maakt geen verschil tussen hoofdletters en kleine letters: "
+                              "deze twee namen zouden één bestand worden");
+    case errors::WriteBackFailed:
+        return QStringLiteral("Het wegschrijven naar de schijf is mislukt: de kopieën staan er mogelijk "
+                              "niet goed op");
     default:
         break;
     }

@@ -38,6 +38,12 @@ inline constexpr int IoError = 57;
 inline constexpr int NotARegularFile = 81; // a listed file has become a FIFO, device or folder
 inline constexpr int SourceChanged = 82;   // the source kept changing while it was copied
 inline constexpr int LinkInTarget = 83;    // a link stands where a folder of the copy must be
+// What a target drive cannot keep.
+inline constexpr int TimeNotKept = 84;       // the target keeps no file times
+inline constexpr int NameNotAllowed = 85;    // the target cannot hold this name
+inline constexpr int NamesFoldTogether = 86; // the target takes two names of the copy for one
+// The target's file system could not write the copies to the disk.
+inline constexpr int WriteBackFailed = 87;
 inline constexpr int GenericBase = 1000;
 } // namespace errors
 

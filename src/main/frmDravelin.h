@@ -231,7 +231,9 @@ private:
     void runPastePanel();
     bool scanSourceTree();
     void runCopyRoutine();
-    void showPasteStatus(const QString& text);
+    void showPasteStatus(const QString& text, int firstShown = 0);
+    void showPasteFailure();
+    void flushCopies();
     // src/copy/folder_copies.cpp
     enum class PasteRule { ReplaceAll, OnlyWhereNeeded };
     void copyFolderFiles(PasteRule rule);

@@ -149,8 +149,11 @@ private slots:
         QTest::addColumn<bool>("becomesFifo");
         QTest::addColumn<int>("error");
         QTest::addColumn<QString>("pathLine");
-        addRoutineRows([](QTestData& row, int) { row << false << host::errors::FileNotFound << QString(); },
-                       ", vanished");
+        addRoutineRows(
+            [](QTestData& row, int) {
+                row << false << host::errors::FileNotFound << QStringLiteral("c:\\src\\Notes.txt");
+            },
+            ", vanished");
         addRoutineRows(
             [](QTestData& row, int) {
                 row << true << host::errors::NotARegularFile << QStringLiteral("c:\\src\\Notes.txt");

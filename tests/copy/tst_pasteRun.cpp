@@ -364,19 +364,22 @@ private slots:
         QCOMPARE(filesPicture(fixture.drives.native(QStringLiteral("d:\\dst"))), before);
     }
 
-    // The probe looks for plain files that are not hidden, so a hidden target file is not seen and is
-    // copied again, with the same content and time.
-    void hiddenTargetIsCopiedAgain() {
+    // "Only where needed" sees a hidden target like any other: a second run copies nothing, and a
+    // read-only hidden file it copied once (a .netrc) does not stop it.
+    void hiddenTargetsAreSeen() {
         WindowFixture fixture;
-        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), {".hidden", "a.txt"});
+        const QString source = fixture.drives.native(QStringLiteral("c:\\src"));
+        makeFiles(source, {".profile", ".netrc", "a.txt"});
+        QVERIFY(::chmod(QFile::encodeName(source + QStringLiteral("/.netrc")).constData(), 0444) == 0);
         createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
         requestCopy(fixture, QStringLiteral("c:\\src"), 1, QStringLiteral("d:\\dst"));
-        PasteDriver(fixture).paste(1);
-        PasteDriver(fixture).paste(2);
+        QCOMPARE(statusAfterPaste(fixture, 2), QStringLiteral("De kopieopdracht is uitgevoerd!"));
         QCOMPARE(fixture.fs.copies, 3);
-        QCOMPARE(fixture.form->FilesCopied, 1);
-        QCOMPARE(filesPicture(fixture.drives.native(QStringLiteral("d:\\dst"))),
-                 filesPicture(fixture.drives.native(QStringLiteral("c:\\src"))));
+
+        QCOMPARE(statusAfterPaste(fixture, 2), QStringLiteral("De kopieopdracht is uitgevoerd!"));
+        QCOMPARE(fixture.fs.copies, 3);
+        QCOMPARE(fixture.form->FilesCopied, 0);
+        QCOMPARE(filesPicture(fixture.drives.native(QStringLiteral("d:\\dst"))), filesPicture(source));
     }
 
     // Only the time decides: a newer target is replaced as well as an older one; an equal time is
@@ -435,15 +438,16 @@ private slots:
         QVERIFY(foldersPicture(fixture.drives.native(QStringLiteral("d:\\dst"))).isEmpty());
     }
 
-    // A target file that cannot be written ends the run with the error over four lines; the files
-    // before it stay copied, the target keeps its old content, no half-written file is left.
-    void failureShowsTheErrorOverFourLines_data() {
+    // A target file that cannot be written ends the run with the error over four lines and the file it
+    // concerns on the last; the files before it stay copied, the target keeps its old content, no
+    // half-written file is left.
+    void failureShowsTheErrorAndItsFile_data() {
         QTest::addColumn<bool>("readOnlyTarget");
         QTest::addColumn<int>("number");
         QTest::newRow("read-only target file") << true << host::errors::PermissionDenied;
         QTest::newRow("disk full") << false << host::errors::DiskFull;
     }
-    void failureShowsTheErrorOverFourLines() {
+    void failureShowsTheErrorAndItsFile() {
         QFETCH(bool, readOnlyTarget);
         QFETCH(int, number);
         WindowFixture fixture;
@@ -458,7 +462,7 @@ private slots:
 
         const QString status = statusAfterPaste(fixture, 1);
 
-        QCOMPARE(lines(status), failureLines(number));
+        QCOMPARE(lines(status), failureLines(number, QStringLiteral("d:\\dst\\b.txt")));
         QCOMPARE(fixture.form->ErrorCode, number);
         QCOMPARE(readFile(blocked), QByteArray("old b"));
         QCOMPARE(QDir(fixture.drives.native(QStringLiteral("d:\\dst")))
@@ -477,7 +481,8 @@ private slots:
         PasteDriver driver(fixture);
         driver.paste(1);
         QCOMPARE(driver.states(), (QList<PanelState>{PanelState::Scanning, PanelState::ScanFailed}));
-        QCOMPARE(lines(driver.closingStatus), failureLines(70)); // 70: permission denied
+        QCOMPARE(lines(driver.closingStatus),
+                 failureLines(host::errors::PermissionDenied, QStringLiteral("c:\\src\\sub\\deeper")));
         QCOMPARE(fixture.fs.copies, 0);
         QVERIFY(foldersPicture(fixture.drives.native(QStringLiteral("d:\\dst"))).isEmpty());
         QVERIFY(!fixture.form->fraPlak->isVisible());
@@ -575,7 +580,23 @@ private slots:
                  filesPicture(fixture.drives.native(QStringLiteral("c:\\src"))));
     }
 
-    // The refresh of the lower list meets a file that vanished: a beep, and the window is given back.
+    // After End the lower list shows the target folder as it is now: the files just copied beside
+    // those that were there.
+    void endShowsTheTargetsFiles() {
+        WindowFixture fixture;
+        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), {"a.txt", "b.txt", "c.txt"});
+        createFile(fixture.drives.native(QStringLiteral("d:\\dst\\old.txt")), "old");
+        requestCopy(fixture, QStringLiteral("c:\\src"), 1, QStringLiteral("d:\\dst"));
+        QCOMPARE(fixture.form->lvwFilesDown->topLevelItemCount(), 1);
+        QCOMPARE(statusAfterPaste(fixture, 1), copySucceeded);
+        QStringList shown;
+        for (int row = 0; row < fixture.form->lvwFilesDown->topLevelItemCount(); ++row)
+            shown.append(fixture.form->lvwFilesDown->topLevelItem(row)->text(0));
+        QCOMPARE(shown, (QStringList{"a.txt", "b.txt", "c.txt", "old.txt"}));
+    }
+
+    // The refresh of the lower list meets a target folder that has gone: a beep, and the window is
+    // given back.
     void failingRefreshAfterThePasteBeeps() {
         WindowFixture fixture;
         makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), {"a.txt"});
@@ -583,7 +604,7 @@ private slots:
         requestCopy(fixture, QStringLiteral("c:\\src"), 1, QStringLiteral("d:\\dst"));
         PasteDriver driver(fixture);
         driver.whenFinished = [&] {
-            QFile::remove(fixture.drives.native(QStringLiteral("d:\\dst\\old.txt")));
+            QDir(fixture.drives.native(QStringLiteral("d:\\dst"))).removeRecursively();
         };
         driver.paste(1);
         QCOMPARE(driver.closingStatus, copySucceeded);

@@ -52,6 +52,12 @@ public:
         }
         return ScriptedFileSystem::probe(path, mask);
     }
+    host::TargetFolderTraits prepareTargetFolder(const QString& targetFolder,
+                                                 const QString& sourceFolder) override {
+        if (targetFolder.startsWith(QStringLiteral("\\\\")))
+            return {};
+        return ScriptedFileSystem::prepareTargetFolder(targetFolder, sourceFolder);
+    }
 };
 using SlowFolderWindow = BasicWindowFixture<SlowFolderFs, host::RecordingToolkit, host::SteppingClock>;
 
@@ -63,6 +69,12 @@ public:
         if (path.startsWith(QStringLiteral("\\\\")))
             return QStringLiteral("x");
         return ScriptedFileSystem::probe(path, mask);
+    }
+    host::TargetFolderTraits prepareTargetFolder(const QString& targetFolder,
+                                                 const QString& sourceFolder) override {
+        if (targetFolder.startsWith(QStringLiteral("\\\\")))
+            return {};
+        return ScriptedFileSystem::prepareTargetFolder(targetFolder, sourceFolder);
     }
 };
 

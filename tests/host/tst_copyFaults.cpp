@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
@@ -21,6 +22,7 @@
 
 using host::TemporaryFiles;
 using testing::createFile;
+using testing::createFolder;
 using testing::errorOf;
 using testing::leftovers;
 using testing::readFile;
@@ -262,20 +264,67 @@ private slots:
         QCOMPARE(copy.read(4096), QByteArray(4096, '\0'));
     }
 
-    // A temporary file left by a killed run goes at the next copy into its folder; one that a running
-    // copy holds stays.
+    // The temporary files a killed copy left go when a run readies their folder; nothing else does:
+    // not one a running copy holds, not a file of the user's whose name only looks alike, and not one
+    // whose name the source holds too (the run copies it there).
+    void leftoversOfAKilledRunAreRemoved_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("heldByACopy");
+        QTest::addColumn<bool>("inTheSource");
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("left by a killed copy") << ".dravelin-0123456789abcdef.part" << false << false << true;
+        QTest::newRow("held by a running copy")
+            << ".dravelin-00000000000000aa.part" << true << false << false;
+        QTest::newRow("the user's notes") << ".dravelin-notes.part" << false << false << false;
+        QTest::newRow("made by hand") << ".dravelin-mijn.part" << false << false << false;
+        QTest::newRow("capitals") << ".dravelin-0123456789ABCDEF.part" << false << false << false;
+        QTest::newRow("copied from the source")
+            << ".dravelin-fedcba9876543210.part" << false << true << false;
+    }
     void leftoversOfAKilledRunAreRemoved() {
+        QFETCH(QString, name);
+        QFETCH(bool, heldByACopy);
+        QFETCH(bool, inTheSource);
+        QFETCH(bool, removed);
+        testing::TempDrives drives;
+        const QString leftover = drives.native("d:\\dst\\" + name);
+        createFile(leftover, QByteArray(5000, 'x'));
+        createFolder(drives.native("c:\\src"));
+        if (inTheSource)
+            createFile(drives.native("c:\\src\\" + name), QByteArray(5000, 'x'));
+        const int held = open(encoded(leftover).constData(), O_RDONLY);
+        QVERIFY(held >= 0);
+        const auto release = qScopeGuard([&] { close(held); });
+        if (heldByACopy)
+            QVERIFY(flock(held, LOCK_EX) == 0);
+
+        drives.real.prepareTargetFolder("d:\\dst", "c:\\src");
+
+        QCOMPARE(QFileInfo::exists(leftover), !removed);
+    }
+
+    // A copy under a temporary name holds it locked while it writes: the sweep of another program
+    // that readies the same folder meanwhile leaves it alone, and the copy completes.
+    void runningCopySurvivesAnotherSweep() {
         testing::TempDrives drives;
         drives.real.copySeams().temporaries = TemporaryFiles::NamedOnly;
-        createFile(drives.native("c:\\f.txt"), "new");
-        createFile(drives.native("d:\\.dravelin-killed.part"), QByteArray(5000, 'x'));
-        createFile(drives.native("d:\\.dravelin-busy.part"), "in progress");
-        const int busy = open(encoded(drives.native("d:\\.dravelin-busy.part")).constData(), O_RDONLY);
-        QVERIFY(busy >= 0 && flock(busy, LOCK_EX) == 0);
-        const auto release = qScopeGuard([&] { close(busy); });
-        drives.real.copyFile("c:\\f.txt", "d:\\f.txt");
-        QCOMPARE(readFile(drives.native("d:\\f.txt")), QByteArray("new"));
-        QCOMPARE(leftovers(drives.native("d:\\")), QStringList{".dravelin-busy.part"});
+        drives.real.copySeams().sliceBytes = qint64{64} * 1024;
+        createFile(drives.native("c:\\big.bin"), QByteArray(300000, 'b'));
+        createFolder(drives.native("d:\\"));
+        host::LinuxFileSystem other(host::drivesAt(
+            {{QLatin1Char('c'), drives.native("c:\\")}, {QLatin1Char('d'), drives.native("d:\\")}}));
+        int sweeps = 0;
+        drives.real.copySeams().afterSlice = [&](qint64) {
+            if (sweeps++ == 0) {
+                QCOMPARE(leftovers(drives.native("d:\\")).size(), 1);
+                other.prepareTargetFolder("d:\\", "c:\\");
+                QCOMPARE(leftovers(drives.native("d:\\")).size(), 1);
+            }
+        };
+        drives.real.copyFile("c:\\big.bin", "d:\\big.bin");
+        QVERIFY(sweeps > 0);
+        QCOMPARE(readFile(drives.native("d:\\big.bin")), QByteArray(300000, 'b'));
+        QVERIFY(leftovers(drives.native("d:\\")).isEmpty());
     }
 
     // Where times move in whole seconds, a change in the same second as a reading leaves the folder's

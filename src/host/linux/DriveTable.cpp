@@ -1,4 +1,5 @@
 #include "host/linux/LinuxFileSystem.h"
+#include "host/linux/MountInfo.h"
 
 #include <QFile>
 #include <QSet>
@@ -9,24 +10,6 @@
 namespace host {
 
 namespace {
-
-// Mount points in /proc/self/mountinfo escape blanks, tabs, newlines and backslashes as octal.
-QByteArray unescapeMountPoint(const QByteArray& field) {
-    QByteArray out;
-    for (qsizetype i = 0; i < field.size(); ++i) {
-        if (field[i] == '\\' && i + 3 < field.size()) {
-            bool ok = false;
-            const int value = field.mid(i + 1, 3).toInt(&ok, 8);
-            if (ok) {
-                out.append(static_cast<char>(value));
-                i += 3;
-                continue;
-            }
-        }
-        out.append(field[i]);
-    }
-    return out;
-}
 
 bool isUnder(const QByteArray& path, const char* folder) {
     const QByteArray base(folder);
@@ -54,15 +37,9 @@ QString entryText(QChar letter, const QByteArray& nativeRoot) {
 DriveTable drivesFromMountInfo(const QByteArray& mountInfo) {
     DriveTable table{{QLatin1Char('c'), QByteArray("/"), entryText(QLatin1Char('c'), "/")}};
     std::map<QByteArray, bool> mountPoints; // ordered by mount point, each once
-    for (const QByteArray& line : mountInfo.split('\n')) {
-        const QList<QByteArray> fields = line.split(' ');
-        const qsizetype dash = fields.indexOf("-");
-        if (fields.size() < 5 || dash < 0 || dash + 1 >= fields.size())
-            continue;
-        const QByteArray mountPoint = unescapeMountPoint(fields[4]);
-        if (looksLikeDrive(mountPoint, fields[dash + 1]))
-            mountPoints[mountPoint] = true;
-    }
+    for (const Mount& mount : mountsFromMountInfo(mountInfo))
+        if (looksLikeDrive(mount.mountPoint, mount.type))
+            mountPoints[mount.mountPoint] = true;
     char16_t letter = u'd';
     for (const auto& [mountPoint, unused] : mountPoints) {
         if (letter > u'z')

@@ -1,8 +1,10 @@
 #include "host/linux/FileCopy.h"
 
 #include "host/linux/Fd.h"
+#include "host/linux/TargetTraits.h"
 #include "host/linux/TemporaryFiles.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -74,20 +76,11 @@ CopyFailure openSource(const NativePlace& source, Fd& in, struct stat& st) {
     return {};
 }
 
-// How finely the source's file system keeps times: FAT and exFAT in steps of two seconds.
-time_t timeTick(int fd) {
-    struct statfs fs {};
-    constexpr long msdosMagic = 0x4d44;
-    constexpr long exfatMagic = 0x2011BAB0;
-    if (::fstatfs(fd, &fs) == 0 && (fs.f_type == msdosMagic || fs.f_type == exfatMagic))
-        return 2;
-    return 1;
-}
-
-// Times compare to the whole second, so a file changed again within the second of its copy would
-// look unchanged to every later "only where needed". A source whose time lies in the tick that is
-// still running is therefore copied only once that tick is over: any later change then shows.
-void waitUntilTimeIsPast(int fd, const struct timespec& mtime) {
+// Times compare within a tick (a second, two on FAT), so a file changed again within the tick of its
+// copy would look unchanged to every later "only where needed". A source whose time lies in the tick
+// that is still running is therefore copied only once that tick is over, by the coarser of the source's
+// and the target's ticks: any later change then shows.
+void waitUntilTimeIsPast(int fd, const struct timespec& mtime, int targetTimeTick) {
     // File times come from the kernel's coarse clock, which may lag the precise one by a few
     // milliseconds: the tick is over only when the coarse clock has left it too.
     struct timespec now {};
@@ -95,7 +88,7 @@ void waitUntilTimeIsPast(int fd, const struct timespec& mtime) {
     constexpr time_t longestTick = 2;
     if (now.tv_sec >= mtime.tv_sec + longestTick)
         return; // past on every file system: the common case costs no further look
-    const time_t tick = timeTick(fd);
+    const time_t tick = std::max<time_t>(sourceTimeTick(fd), targetTimeTick);
     const time_t over = mtime.tv_sec - mtime.tv_sec % tick + tick;
     // A time far in the future (a wrong clock) is no running tick: waiting for it could take hours.
     if (now.tv_sec >= over || mtime.tv_sec > now.tv_sec + tick)
@@ -242,11 +235,10 @@ int copySparse(int in, off_t size, ContentMover& mover) {
 // Where the copy is written until it takes the target's name.
 class Draft {
 public:
-    Draft(int folder, const QByteArray& name, mode_t mode, LeftoverSweeper& sweeper)
+    Draft(int folder, const QByteArray& name, mode_t mode)
         : folder_(folder)
         , name_(name)
-        , mode_(mode)
-        , sweeper_(sweeper) {}
+        , mode_(mode) {}
     ~Draft() {
         if (!temporary_.isEmpty())
             ::unlinkat(folder_, temporary_.constData(), 0);
@@ -262,6 +254,8 @@ public:
             out_.reset(::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode_));
             if (out_.get() >= 0) {
                 unnamed_ = true;
+                // Locked before it has any name: should it get a temporary one, no sweep takes it.
+                lockAsRunning(out_.get());
                 return 0;
             }
             if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
@@ -269,7 +263,9 @@ public:
         }
         if (const int refusal = refusesReplacement())
             return refusal;
-        return createNamed();
+        // An owner-only file under a fresh hidden name, locked while it is written so that a later run
+        // can tell it from the leftover of a run that was killed.
+        return createTemporary(folder_, temporary_, out_);
     }
 
     // Gives the finished copy the target's name.
@@ -311,26 +307,6 @@ private:
         return 0;
     }
 
-    // An owner-only file under a fresh hidden name, locked while it is written so that a later run
-    // can tell it from the leftover of a run that was killed.
-    int createNamed() {
-        sweeper_.sweep(folder_);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            temporary_ = temporaryName();
-            out_.reset(
-                ::openat(folder_, temporary_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-            if (out_.get() >= 0) {
-                ::flock(out_.get(), LOCK_EX | LOCK_NB);
-                return 0;
-            }
-            if (errno != EEXIST)
-                break;
-        }
-        const int err = errno;
-        temporary_.clear();
-        return err;
-    }
-
     // Gives the unnamed file a name; EEXIST when the name is taken.
     int linkUnnamed(const QByteArray& name) const {
         if (::linkat(out_.get(), "", folder_, name.constData(), AT_EMPTY_PATH) == 0)
@@ -345,7 +321,6 @@ private:
     }
 
     int linkUnderTemporaryName() {
-        sweeper_.sweep(folder_);
         for (int attempt = 0; attempt < 100; ++attempt) {
             const QByteArray candidate = temporaryName();
             const int err = linkUnnamed(candidate);
@@ -367,24 +342,32 @@ private:
     int folder_;
     QByteArray name_;
     mode_t mode_;
-    LeftoverSweeper& sweeper_;
     Fd out_;
     bool unnamed_ = false;
     QByteArray temporary_;
 };
 
+// What a file system that cannot keep a permission bit answers to fchmod.
+bool bitsCannotBeKept(int err) {
+    return err == ENOSYS || err == EOPNOTSUPP || err == EPERM || err == EINVAL;
+}
+
+// What a file system that cannot keep a given time answers to futimens.
+bool timeCannotBeKept(int err) {
+    return err == ENOSYS || err == EOPNOTSUPP || err == EPERM;
+}
+
 // One attempt: Kind::SourceChanged when the source changed while it was read.
 CopyFailure copyOnce(const NativePlace& source, int targetFolder, dev_t targetDevice, const QByteArray& name,
-                     const CopySeams& seams, LeftoverSweeper& sweeper,
-                     const std::function<void()>& betweenSlices) {
+                     int targetTimeTick, const CopySeams& seams, const std::function<void()>& betweenSlices) {
     Fd in;
     struct stat before {};
     if (const CopyFailure opened = openSource(source, in, before))
         return opened;
-    waitUntilTimeIsPast(in.get(), before.st_mtim);
+    waitUntilTimeIsPast(in.get(), before.st_mtim, targetTimeTick);
 
     const mode_t mode = before.st_mode & 0777;
-    Draft draft(targetFolder, name, mode, sweeper);
+    Draft draft(targetFolder, name, mode);
     if (const int err = draft.create(seams.temporaries))
         return targetFailure(err);
 
@@ -420,11 +403,13 @@ CopyFailure copyOnce(const NativePlace& source, int targetFolder, dev_t targetDe
         return failure(Kind::SourceChanged);
 
     // A named file was made owner-only, an unnamed one with the bits the umask left.
-    if ((draft.named() || (mode & ~seams.umask) != mode) && ::fchmod(draft.fd(), mode) != 0)
-        return targetFailure(errno);
+    if (draft.named() || (mode & ~seams.umask) != mode) {
+        if (const int modeError = applyMode(draft.fd(), mode))
+            return targetFailure(modeError);
+    }
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
     if (::futimens(draft.fd(), times) != 0)
-        return targetFailure(errno);
+        return timeCannotBeKept(errno) ? CopyFailure{Kind::TimeNotKept, errno, false} : targetFailure(errno);
     if (const int publishError = draft.publish())
         return targetFailure(publishError);
     return {};
@@ -433,15 +418,27 @@ CopyFailure copyOnce(const NativePlace& source, int targetFolder, dev_t targetDe
 } // namespace
 
 CopyFailure copyNativeFile(const NativePlace& source, int targetFolder, dev_t targetDevice,
-                           const QByteArray& name, const CopySeams& seams, LeftoverSweeper& sweeper,
+                           const QByteArray& name, int targetTimeTick, const CopySeams& seams,
                            const std::function<void()>& betweenSlices) {
     CopyFailure result;
     for (int attempt = 0; attempt < copyAttempts; ++attempt) {
-        result = copyOnce(source, targetFolder, targetDevice, name, seams, sweeper, betweenSlices);
+        result = copyOnce(source, targetFolder, targetDevice, name, targetTimeTick, seams, betweenSlices);
         if (result.kind != Kind::SourceChanged)
             return result;
     }
     return result;
+}
+
+int applyMode(int fd, mode_t mode) {
+    if (::fchmod(fd, mode) == 0)
+        return 0;
+    if (!bitsCannotBeKept(errno))
+        return errno;
+    // A file system of other bits: only read-only, where it has it, is asked of it.
+    struct stat st {};
+    if ((mode & S_IWUSR) == 0 && ::fstat(fd, &st) == 0)
+        ::fchmod(fd, st.st_mode & 07777 & ~mode_t{0222});
+    return 0;
 }
 
 } // namespace host

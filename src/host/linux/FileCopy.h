@@ -1,7 +1,5 @@
 #pragma once
 
-#include "host/linux/TemporaryFiles.h"
-
 #include <QByteArray>
 
 #include <functional>
@@ -33,6 +31,7 @@ struct CopyFailure {
         Errno,          // err holds the reason
         NotRegularFile, // the source is no longer a regular file (a FIFO, a device, a folder)
         SourceChanged,  // the source kept changing while it was copied
+        TimeNotKept,    // the target refuses to take the source's time
     };
     Kind kind = Kind::None;
     int err = 0;           // errno, for Kind::Errno
@@ -41,22 +40,28 @@ struct CopyFailure {
     explicit operator bool() const { return kind != Kind::None; }
 };
 
-// Copies the regular file source to the entry name of the open folder targetFolder: content (holes of
-// a sparse file kept), exact modification time and permission bits. The copy is written to a new file
-// beside the target and takes the target's name only when complete and checked against the source, so
-// a failure leaves no partial file and keeps an existing target intact. A read-only target is refused;
-// a link in the target's place is replaced, never written through.
-// targetDevice is the target folder's device (a clone is not tried again between devices that refused);
-// where a temporary name is needed, the sweeper first clears the folder of leftovers; betweenSlices runs
-// between two slices of content.
 // A file named relative to an open folder, or by its whole path with AT_FDCWD.
 struct NativePlace {
     int folder;
     QByteArray name;
 };
 
+// Copies the regular file source to the entry name of the open folder targetFolder: content (holes of
+// a sparse file kept), exact modification time and permission bits, as far as the target keeps them.
+// The copy is written to a new file beside the target and takes the target's name only when complete
+// and checked against the source, so a failure leaves no partial file and keeps an existing target
+// intact. A read-only target is refused; a link in the target's place is replaced, never written
+// through.
+// targetDevice is the target folder's device (a clone is not tried again between devices that refused);
+// targetTimeTick how many seconds the target's file system keeps as one; betweenSlices runs between two
+// slices of content.
 CopyFailure copyNativeFile(const NativePlace& source, int targetFolder, dev_t targetDevice,
-                           const QByteArray& name, const CopySeams& seams, LeftoverSweeper& sweeper,
+                           const QByteArray& name, int targetTimeTick, const CopySeams& seams,
                            const std::function<void()>& betweenSlices);
+
+// Gives an open file or folder the permission bits mode. What a file system cannot keep (FAT has no
+// bits but read-only) is not an error: there the read-only bit is set where mode asks for it and the
+// file system has one. Gives errno.
+int applyMode(int fd, mode_t mode);
 
 } // namespace host

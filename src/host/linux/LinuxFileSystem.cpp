@@ -2,15 +2,24 @@
 
 #include "host/HostError.h"
 #include "host/PathTexts.h"
+#include "host/TargetNames.h"
 #include "host/linux/Fd.h"
 #include "host/linux/InParts.h"
 #include "host/linux/NameCodec.h"
 #include "host/linux/NativeFolder.h"
 #include "host/linux/NativePaths.h"
+#include "host/linux/TargetTraits.h"
+#include "host/linux/TemporaryFiles.h"
 
 #include <QFile>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <future>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include <cerrno>
 #include <climits>
@@ -63,6 +72,10 @@ struct LinuxFileSystem::Impl {
     DriveTable drives;
     CopySeams seams;
     LeftoverSweeper sweeper;
+    // What each target file system keeps, found once per run.
+    std::map<dev_t, TargetFolderTraits> targetTraits;
+    // One open folder on each file system the run wrote, to put its writes on the disk at the end.
+    std::map<dev_t, Fd> written;
 
     // Writes of a paste run: the root the user chose, opened once, and the folder written last.
     struct OpenFolder {
@@ -252,6 +265,32 @@ struct LinuxFileSystem::Impl {
 
     bool look(const QString& path, QString& name, struct stat& st);
 
+    // What the open target folder's file system keeps; found by writing there the first time.
+    const TargetFolderTraits& traitsOf(const OpenFolder& folder) {
+        const auto found = targetTraits.find(folder.device);
+        if (found != targetTraits.end())
+            return found->second;
+        TargetFolderTraits traits;
+        if (const int err = findTargetTraits(folder.fd.get(), traits))
+            throw HostError(errorNumberForErrno(err), folder.text);
+        return targetTraits.emplace(folder.device, traits).first->second;
+    }
+
+    // The folder's file system will have to be put on the disk before the run ends.
+    void noteWritten(const OpenFolder& folder) {
+        if (!written.contains(folder.device))
+            written.emplace(folder.device, Fd(::dup(folder.fd.get())));
+    }
+
+    // A name written into a folder of the target must be one the target can hold.
+    void checkWritable(const OpenFolder& folder, const QString& name, const QString& path) {
+        const TargetFolderTraits& traits = traitsOf(folder);
+        if (!traits.keepsTimes)
+            throw HostError(errors::TimeNotKept, path);
+        if (traits.windowsNames && !windowsCanHold(name))
+            throw HostError(errors::NameNotAllowed, path);
+    }
+
     // The permission bits a new folder takes: the model's, and always the owner's own, so that the
     // copy can be filled (a private folder stays private).
     mode_t folderMode(const QString& modelFolder) const {
@@ -346,8 +385,10 @@ void LinuxFileSystem::copyFile(const QString& source, const QString& target,
         throw HostError(errors::PathNotFound, target);
     const NativePlace from = impl_->place(source);
     const Impl::OpenFolder& folder = impl_->writeFolder(target.left(cut == 2 ? 3 : cut));
+    impl_->checkWritable(folder, name, target);
+    impl_->noteWritten(folder);
     const CopyFailure failure = copyNativeFile(from, folder.fd.get(), folder.device, names::toNative(name),
-                                               impl_->seams, impl_->sweeper, betweenSlices);
+                                               impl_->traitsOf(folder).timeTick, impl_->seams, betweenSlices);
     switch (failure.kind) {
     case CopyFailure::Kind::None:
         return;
@@ -355,6 +396,8 @@ void LinuxFileSystem::copyFile(const QString& source, const QString& target,
         throw HostError(errors::NotARegularFile, source);
     case CopyFailure::Kind::SourceChanged:
         throw HostError(errors::SourceChanged, source);
+    case CopyFailure::Kind::TimeNotKept:
+        throw HostError(errors::TimeNotKept, target);
     case CopyFailure::Kind::Errno:
         break;
     }
@@ -362,6 +405,9 @@ void LinuxFileSystem::copyFile(const QString& source, const QString& target,
         struct stat st {};
         impl_->statExact(source, st); // tells a missing file from a missing folder
     }
+    // A name refused as it is made: the file system does not allow it.
+    if (!failure.atSource && (failure.err == EINVAL || failure.err == EILSEQ))
+        throw HostError(errors::NameNotAllowed, target);
     throw HostError(errorNumberForErrno(failure.err), failure.atSource ? source : target);
 }
 
@@ -371,16 +417,22 @@ void LinuxFileSystem::createFolder(const QString& folder, const QString& modelFo
         throw HostError(errors::PathNotFound, folder);
     const mode_t mode = impl_->folderMode(modelFolder);
     const Impl::OpenFolder& parent = impl_->writeFolder(parts.text(parts.names.size() - 1));
+    if (impl_->traitsOf(parent).windowsNames && !windowsCanHold(parts.names.last()))
+        throw HostError(errors::NameNotAllowed, folder);
+    impl_->noteWritten(parent);
     const QByteArray name = names::toNative(parts.names.last());
     if (::mkdirat(parent.fd.get(), name.constData(), mode) != 0)
-        throw HostError(errorNumberForErrno(errno), folder);
+        throw HostError(
+            errno == EINVAL || errno == EILSEQ ? errors::NameNotAllowed : errorNumberForErrno(errno), folder);
     // Where the process's umask narrowed the bits, they are set as they are.
     if ((mode & ~impl_->seams.umask) == mode)
         return;
     const Fd made(
         ::openat(parent.fd.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (made.get() < 0 || ::fchmod(made.get(), mode) != 0)
+    if (made.get() < 0)
         throw HostError(errorNumberForErrno(errno), folder);
+    if (const int err = applyMode(made.get(), mode))
+        throw HostError(errorNumberForErrno(err), folder);
 }
 
 namespace {
@@ -406,6 +458,10 @@ void LinuxFileSystem::confineWritesTo(const QString& root) {
     impl_->lastWriteFolder.text.clear();
     impl_->writeRoot.reset();
     impl_->writeRootText.clear();
+    // Each run looks at its targets afresh: a drive may have been swapped, a killed copy left files.
+    impl_->sweeper.forget();
+    impl_->targetTraits.clear();
+    impl_->written.clear();
     try {
         if (!root.isEmpty()) {
             impl_->writeRoot = impl_->parse(root);
@@ -439,13 +495,50 @@ bool LinuxFileSystem::Impl::look(const QString& path, QString& name, struct stat
     return true;
 }
 
-std::optional<qint64> LinuxFileSystem::plainFileTime(const QString& path) {
+std::optional<qint64> LinuxFileSystem::existingFileTime(const QString& path) {
     QString name;
     struct stat st {};
-    if (!impl_->look(path, name, st) || !S_ISREG(st.st_mode) || name.isEmpty() ||
-        name.startsWith(QLatin1Char('.')))
+    if (!impl_->look(path, name, st) || !S_ISREG(st.st_mode) || name.isEmpty())
         return std::nullopt;
     return st.st_mtim.tv_sec;
+}
+
+TargetFolderTraits LinuxFileSystem::prepareTargetFolder(const QString& targetFolder,
+                                                        const QString& sourceFolder) {
+    const Impl::OpenFolder& folder = impl_->writeFolder(targetFolder);
+    const Fd source(
+        ::open(impl_->parse(sourceFolder).native().constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (source.get() < 0)
+        throw HostError(folderErrorFor(errno), sourceFolder);
+    impl_->sweeper.sweep(folder.fd.get(), source.get());
+    TargetFolderTraits traits = impl_->traitsOf(folder);
+    traits.foldsNames = traits.foldsNames || foldsCaseHere(folder.fd.get());
+    traits.timeTick = std::max(traits.timeTick, sourceTimeTick(source.get()));
+    return traits;
+}
+
+void LinuxFileSystem::flushWrites(const std::function<void()>& whileWaiting) {
+    // The folders go with the flush, which may outlast this call: a program ended meanwhile.
+    auto folders = std::make_shared<std::vector<Fd>>();
+    for (auto& [device, folder] : impl_->written)
+        folders->push_back(std::move(folder));
+    impl_->written.clear();
+    if (folders->empty())
+        return;
+    // On a slow stick this takes seconds: the window goes on meanwhile.
+    std::future<int> flushing = std::async(std::launch::async, [folders] {
+        int failure = 0;
+        for (const Fd& folder : *folders)
+            if (::syncfs(folder.get()) != 0 && failure == 0)
+                failure = errno;
+        return failure;
+    });
+    while (flushing.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        if (whileWaiting)
+            whileWaiting();
+    if (const int err = flushing.get())
+        throw HostError(err == ENOSPC || err == EDQUOT ? errors::DiskFull : errors::WriteBackFailed,
+                        impl_->writeRootText);
 }
 
 QString LinuxFileSystem::probe(const QString& path, ProbeMask mask) {
@@ -493,7 +586,12 @@ bool LinuxFileSystem::isSameOrInside(const QString& inner, const QString& outer)
         return false;
     const QByteArray path(real);
     ::free(real);
-    return pathPassesThrough(path, outerStat);
+    if (pathPassesThrough(path, outerStat))
+        return true;
+    // By the place in its file system: a folder of the source bind-mounted elsewhere is still inside.
+    const std::optional<PlaceInFileSystem> outerPlace = placeInFileSystem(outerParts.native());
+    const std::optional<PlaceInFileSystem> innerPlace = placeInFileSystem(path);
+    return outerPlace && innerPlace && isSameOrBelow(*innerPlace, *outerPlace);
 }
 
 QString LinuxFileSystem::nativePathForDialog(const QString& path) {

@@ -46,7 +46,9 @@ public:
     void createFolder(const QString& folder, const QString& modelFolder) override;
     void confineWritesTo(const QString& root) override;
     QString probe(const QString& path, ProbeMask mask) override;
-    std::optional<qint64> plainFileTime(const QString& path) override;
+    std::optional<qint64> existingFileTime(const QString& path) override;
+    TargetFolderTraits prepareTargetFolder(const QString& targetFolder, const QString& sourceFolder) override;
+    void flushWrites(const std::function<void()>& whileWaiting) override;
     DriveSpace driveSpace(const QString& path) override;
     bool isSameOrInside(const QString& inner, const QString& outer) override;
 

@@ -1,8 +1,6 @@
 #include "host/linux/TemporaryFiles.h"
 
-#include "host/linux/Fd.h"
-
-#include <cstring>
+#include <cerrno>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -20,20 +18,18 @@ namespace {
 
 constexpr std::string_view prefix = ".dravelin-";
 constexpr std::string_view suffix = ".part";
+constexpr size_t digits = 16;
 
-// A temporary file that nobody holds: its copy was killed before it could remove it. Where the file
-// system has no locks, a leftover cannot be told from a copy still running in another program: it is
-// removed all the same, and that other copy then fails with an error rather than pass.
-bool abandoned(int folder, const char* name) {
-    const Fd file(::openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (file.get() < 0)
-        return false;
-    struct stat st {};
-    if (::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    if (::flock(file.get(), LOCK_EX | LOCK_NB) == 0)
-        return true;
-    return errno != EWOULDBLOCK && errno != EINTR;
+bool isLowerHexDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+// Whether the name in folder still leads to the open file.
+bool nameLeadsTo(int folder, const QByteArray& name, int file) {
+    struct stat byName {};
+    struct stat opened {};
+    return ::fstatat(folder, name.constData(), &byName, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstat(file, &opened) == 0 && byName.st_dev == opened.st_dev && byName.st_ino == opened.st_ino;
 }
 
 } // namespace
@@ -47,30 +43,81 @@ QByteArray temporaryName() {
                    static_cast<unsigned long long>(::time(nullptr));
         return seed;
     }()};
-    return QByteArray(prefix.data(), qsizetype(prefix.size())) + QByteArray::number(random(), 36) +
+    return QByteArray(prefix.data(), qsizetype(prefix.size())) +
+           QByteArray::number(quint64(random()), 16).rightJustified(digits, '0') +
            QByteArray(suffix.data(), qsizetype(suffix.size()));
 }
 
 bool isTemporaryName(const char* name) {
     const std::string_view text(name);
-    return text.size() > prefix.size() + suffix.size() && text.starts_with(prefix) && text.ends_with(suffix);
+    if (text.size() != prefix.size() + digits + suffix.size() || !text.starts_with(prefix) ||
+        !text.ends_with(suffix))
+        return false;
+    for (const char c : text.substr(prefix.size(), digits))
+        if (!isLowerHexDigit(c))
+            return false;
+    return true;
 }
 
-void LeftoverSweeper::sweep(int folder) {
+bool lockAsRunning(int file) {
+    return ::flock(file, LOCK_EX | LOCK_NB) == 0;
+}
+
+int createTemporary(int folder, QByteArray& name, Fd& file) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = temporaryName();
+        file.reset(::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        if (file.get() < 0) {
+            if (errno == EEXIST)
+                continue;
+            const int err = errno;
+            name.clear();
+            return err;
+        }
+        // Between the making and the lock a sweep may have taken the file: it then holds the lock, or
+        // has removed the name. Either way this name is given up for a new one.
+        const bool locked = lockAsRunning(file.get());
+        if (!locked && (errno == EWOULDBLOCK || errno == EINTR)) {
+            file.reset();
+            continue;
+        }
+        if (nameLeadsTo(folder, name, file.get()))
+            return 0;
+        file.reset();
+    }
+    name.clear();
+    return EEXIST;
+}
+
+void LeftoverSweeper::sweep(int folder, int sourceFolder) {
     struct stat st {};
     if (::fstat(folder, &st) != 0 || !swept_.insert({st.st_dev, st.st_ino}).second)
         return;
     DIR* dir = ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir == nullptr)
         return;
-    std::vector<QByteArray> leftovers;
+    std::vector<QByteArray> candidates;
     while (const dirent* entry = ::readdir(dir))
         if (isTemporaryName(entry->d_name))
-            leftovers.emplace_back(entry->d_name);
+            candidates.emplace_back(entry->d_name);
     ::closedir(dir);
-    for (const QByteArray& name : leftovers)
-        if (abandoned(folder, name.constData()))
-            ::unlinkat(folder, name.constData(), 0);
+    for (const QByteArray& name : candidates) {
+        struct stat inSource {};
+        if (sourceFolder >= 0 &&
+            ::fstatat(sourceFolder, name.constData(), &inSource, AT_SYMLINK_NOFOLLOW) == 0)
+            continue; // the user's own file of that name, copied from the source
+        const Fd file(
+            ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        // A living copy holds its temporary locked. Where the file system has no locks, a leftover
+        // cannot be told from a copy still running in another program: it is removed all the same, and
+        // that other copy then fails with an error rather than pass.
+        if (!lockAsRunning(file.get()) && (errno == EWOULDBLOCK || errno == EINTR))
+            continue;
+        // Removed while the lock is held, so that a copy that made the name meanwhile sees it gone.
+        ::unlinkat(folder, name.constData(), 0);
+    }
 }
 
 } // namespace host

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "host/linux/Fd.h"
+
 #include <QByteArray>
 
 #include <set>
@@ -8,15 +10,24 @@
 
 namespace host {
 
-// A fresh hidden name for a temporary file of the copy: ".dravelin-<random>.part".
+// A fresh name for a temporary file of the copy: ".dravelin-", sixteen hexadecimal digits, ".part".
 QByteArray temporaryName();
+// Whether name has exactly that form; nothing else is ever taken for a temporary file.
 bool isTemporaryName(const char* name);
 
-// Removes the temporary files that a killed run left in a folder: those that no living copy holds
-// locked. Each folder is looked at once while the program runs.
+// Makes an owner-only temporary file in folder under a fresh name, locked from the moment it can be
+// seen under that name, so that no sweep of another copy takes it for a leftover. Gives errno.
+int createTemporary(int folder, QByteArray& name, Fd& file);
+// Locks an open file as a temporary of a running copy; false where the file system has no locks.
+bool lockAsRunning(int file);
+
+// Removes the temporary files that a killed copy left in a folder: those in the exact form of the
+// program's own that no living copy holds locked, and whose name the source folder does not hold (a
+// file of the user's of that name is copied, and must stay). Each folder is swept once until forget().
 class LeftoverSweeper {
 public:
-    void sweep(int folder);
+    void sweep(int folder, int sourceFolder);
+    void forget() { swept_.clear(); }
 
 private:
     std::set<std::pair<dev_t, ino_t>> swept_;

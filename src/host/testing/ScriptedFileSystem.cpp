@@ -46,6 +46,19 @@ void ScriptedFileSystem::createFolder(const QString& folder, const QString& mode
     real_.createFolder(folder, modelFolder);
 }
 
+TargetFolderTraits ScriptedFileSystem::prepareTargetFolder(const QString& targetFolder,
+                                                           const QString& sourceFolder) {
+    const TargetFolderTraits real = real_.prepareTargetFolder(targetFolder, sourceFolder);
+    return claimedTraits ? *claimedTraits : real;
+}
+
+void ScriptedFileSystem::flushWrites(const std::function<void()>& whileWaiting) {
+    ++flushes;
+    real_.flushWrites(whileWaiting);
+    if (failingFlush != 0)
+        throw HostError(failingFlush, QString());
+}
+
 DriveSpace ScriptedFileSystem::driveSpace(const QString& path) {
     if (!path.isEmpty() && failingSpaceDrives.contains(path.at(0).toLower()))
         throw HostError(errors::DriveNotReady, path);

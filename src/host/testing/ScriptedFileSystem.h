@@ -34,6 +34,12 @@ public:
     // Runs before every reading of a folder (folder text, listings), with its path: lets a test raise
     // an error of its own choosing there, such as one that no host service would raise.
     std::function<void(const QString&)> beforeFolderRead;
+    // What every target folder is said to keep, in place of what the real one keeps (a FAT stick, say).
+    std::optional<TargetFolderTraits> claimedTraits;
+    // Putting the writes on the disk fails with the error number.
+    int failingFlush = 0;
+    // Counts the flushes at the ends of runs.
+    int flushes = 0;
     // Runs after every successful copy, with the source and target paths.
     std::function<void(const QString&, const QString&)> afterCopy;
     // Counts every copyFile call that succeeded.
@@ -53,7 +59,11 @@ public:
     void createFolder(const QString& folder, const QString& modelFolder) override;
     void confineWritesTo(const QString& root) override { real_.confineWritesTo(root); }
     QString probe(const QString& path, ProbeMask mask) override { return real_.probe(path, mask); }
-    std::optional<qint64> plainFileTime(const QString& path) override { return real_.plainFileTime(path); }
+    std::optional<qint64> existingFileTime(const QString& path) override {
+        return real_.existingFileTime(path);
+    }
+    TargetFolderTraits prepareTargetFolder(const QString& targetFolder, const QString& sourceFolder) override;
+    void flushWrites(const std::function<void()>& whileWaiting) override;
     DriveSpace driveSpace(const QString& path) override;
     bool isSameOrInside(const QString& inner, const QString& outer) override {
         return real_.isSameOrInside(inner, outer);

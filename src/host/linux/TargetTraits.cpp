@@ -1,0 +1,100 @@
+#include "host/linux/TargetTraits.h"
+
+#include "host/linux/Fd.h"
+#include "host/linux/TemporaryFiles.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <linux/magic.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/vfs.h>
+#include <unistd.h>
+
+namespace host {
+
+namespace {
+
+// File system types that linux/magic.h may lack on older systems.
+constexpr long f2fsMagic = 0xF2F52010;
+constexpr long zfsMagic = 0x2FC12FC1;
+constexpr long bcachefsMagic = 0xCA451A4E;
+
+// A time with an odd second and a fraction: what a file system makes of it shows how finely it keeps
+// times (FAT goes down to the even second below).
+constexpr struct timespec probeTime { 1000000001, 500000000 };
+
+bool timeCannotBeSet(int err) {
+    return err == ENOSYS || err == EOPNOTSUPP || err == EPERM;
+}
+
+} // namespace
+
+bool foldsCaseHere(int folder) {
+    int flags = 0;
+    return ::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) != 0;
+}
+
+bool onLinuxOwnFileSystem(int fd) {
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return false;
+    switch (static_cast<long>(fs.f_type)) {
+    case EXT4_SUPER_MAGIC: // ext2 and ext3 too
+    case XFS_SUPER_MAGIC:
+    case BTRFS_SUPER_MAGIC:
+    case TMPFS_MAGIC:
+    case RAMFS_MAGIC:
+    case OVERLAYFS_SUPER_MAGIC:
+    case f2fsMagic:
+    case zfsMagic:
+    case bcachefsMagic:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int sourceTimeTick(int fd) {
+    return onLinuxOwnFileSystem(fd) ? 1 : 2;
+}
+
+int findTargetTraits(int folder, TargetFolderTraits& traits) {
+    traits = TargetFolderTraits();
+    if (onLinuxOwnFileSystem(folder))
+        return 0;
+    QByteArray name;
+    Fd file;
+    if (const int err = createTemporary(folder, name, file))
+        return err;
+    const struct Removal {
+        int folder;
+        const QByteArray& name;
+        ~Removal() { ::unlinkat(folder, name.constData(), 0); }
+    } removal{folder, name};
+
+    const struct timespec times[2] = {probeTime, probeTime};
+    struct stat kept {};
+    if (::futimens(file.get(), times) != 0) {
+        if (!timeCannotBeSet(errno))
+            return errno;
+        traits.keepsTimes = false;
+    } else if (::fstat(file.get(), &kept) != 0) {
+        return errno;
+    } else if (kept.st_mtim.tv_sec == probeTime.tv_sec) {
+        traits.timeTick = 1;
+    } else if (kept.st_mtim.tv_sec == probeTime.tv_sec - 1 || kept.st_mtim.tv_sec == probeTime.tv_sec + 1) {
+        traits.timeTick = 2;
+    } else {
+        traits.keepsTimes = false;
+    }
+    // The same name in capitals finds the file where the file system folds names.
+    struct stat folded {};
+    traits.foldsNames = ::fstatat(folder, name.toUpper().constData(), &folded, AT_SYMLINK_NOFOLLOW) == 0;
+    // Those that fold names are FAT, exFAT, NTFS and Windows' network shares: all keep its rules.
+    traits.windowsNames = traits.foldsNames;
+    return 0;
+}
+
+} // namespace host
