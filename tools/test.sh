@@ -3,7 +3,9 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer. Needs no display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/setup.sh
+# Besides: the makers and FUSE drivers of FAT and exFAT, the file systems of the sticks people copy to,
+# which the tests mount (this kernel need not have them itself).
+bash tools/setup.sh dosfstools exfatprogs fusefat exfat-fuse
 jobs=$(nproc)
 
 for preset in test sanitize; do

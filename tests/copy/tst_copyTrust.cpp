@@ -17,6 +17,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <thread>
@@ -312,6 +313,49 @@ private slots:
         QCOMPARE(QString::number(st.st_mode & 07777, 8), QString::number(expectedMode, 8));
         QCOMPARE(readFile(fixture.drives.native(QStringLiteral("d:\\dst\\box\\f.txt"))),
                  readFile(box + "/f.txt"));
+    }
+
+    // A killed copy's temporary file goes at the next run into its folder: also a run that copies
+    // nothing, made later by the same program.
+    void leftoverGoesAtTheNextRun() {
+        WindowFixture fixture;
+        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), {"a.txt", "sub/b.txt"});
+        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
+        request(fixture, 2);
+        QCOMPARE(statusAfterPaste(fixture, 2), copySucceeded);
+        const QString killed =
+            fixture.drives.native(QStringLiteral("d:\\dst\\sub\\.dravelin-0123456789abcdef.part"));
+        createFile(killed, QByteArray(200000, 'k'));
+
+        QCOMPARE(statusAfterPaste(fixture, 2), copySucceeded);
+        QCOMPARE(fixture.form->FilesCopied, 0);
+        QVERIFY(!QFileInfo::exists(killed));
+    }
+
+    // A folder of the source bind-mounted as the target is the source's own folder, however it is
+    // reached: the tree copy is refused, and nothing in the source is written.
+    void targetBoundIntoTheSourceIsRefused() {
+        if (::geteuid() != 0)
+            QSKIP("a bind mount needs root");
+        WindowFixture fixture;
+        const QString inner = fixture.drives.native(QStringLiteral("c:\\src\\inner"));
+        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), {"x.txt", "inner/x.txt"});
+        const QStringList before = filesPicture(fixture.drives.native(QStringLiteral("c:\\src")));
+        const QString bound = fixture.drives.native(QStringLiteral("d:\\tgt"));
+        createFolder(bound);
+        if (::mount(QFile::encodeName(inner).constData(), QFile::encodeName(bound).constData(), nullptr,
+                    MS_BIND, nullptr) != 0)
+            QSKIP("this machine does not allow a bind mount");
+        const UndoAtTheEnd unmount([&] { ::umount2(QFile::encodeName(bound).constData(), MNT_DETACH); });
+        requestCopy(fixture, QStringLiteral("c:\\src"), 2, QStringLiteral("d:\\tgt"));
+
+        PasteDriver(fixture).paste(1);
+
+        QCOMPARE(fixture.toolkit.messages.size(), 1);
+        QCOMPARE(
+            fixture.toolkit.messages[0].prompt,
+            QStringLiteral("Kopie opdracht geweigerd!\n\rDoel directorie bevindt zich in bron directorie."));
+        QCOMPARE(filesPicture(fixture.drives.native(QStringLiteral("c:\\src"))), before);
     }
 };
 

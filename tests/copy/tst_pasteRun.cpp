@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
 #include <QTreeWidget>
 
 #include <sys/stat.h>
@@ -470,6 +471,55 @@ private slots:
                  (QStringList{"a.txt", "b.txt"}));
         QCOMPARE(fixture.form->FilesCopied, 1);
         QVERIFY(fixture.form->fraUp->isEnabled());
+    }
+
+    // The status box is about one line high: a failure shows its reason there rather than its first
+    // line, and the whole status, the file included, as the box's tooltip.
+    void failureShowsItsReasonInTheBox() {
+        WindowFixture fixture;
+        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), {"a.txt"});
+        fixture.fs.failingCopyTargets.insert(QStringLiteral("d:\\dst\\a.txt"), host::errors::DiskFull);
+        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
+        requestCopy(fixture, QStringLiteral("c:\\src"), 1, QStringLiteral("d:\\dst"));
+        PasteDriver driver(fixture);
+        QString shownAtTheTop;
+        QString tip;
+        driver.whenFinished = [&] {
+            const QPlainTextEdit& box = *fixture.form->txtPlakStatus;
+            shownAtTheTop = box.cursorForPosition(QPoint(2, 2)).block().text();
+            tip = box.toolTip();
+        };
+        driver.paste(1);
+        QCOMPARE(shownAtTheTop, host::errorText(host::errors::DiskFull));
+        QCOMPARE(lines(tip), failureLines(host::errors::DiskFull, QStringLiteral("d:\\dst\\a.txt")));
+    }
+
+    // Nothing is said before the copies are on the disk: every run ends with one flush, a write-back
+    // error is an error of the run, and an error met before it stays the one shown.
+    void flushBeforeTheEnd_data() {
+        QTest::addColumn<int>("copyError");
+        QTest::addColumn<int>("flushError");
+        QTest::addColumn<QStringList>("status");
+        const QString failing = QStringLiteral("d:\\dst\\b.txt");
+        QTest::newRow("flushed") << 0 << 0 << QStringList{copySucceeded};
+        QTest::newRow("write-back fails")
+            << 0 << host::errors::WriteBackFailed << failureLines(host::errors::WriteBackFailed);
+        QTest::newRow("an earlier error stays") << host::errors::DiskFull << host::errors::WriteBackFailed
+                                                << failureLines(host::errors::DiskFull, failing);
+    }
+    void flushBeforeTheEnd() {
+        QFETCH(int, copyError);
+        QFETCH(int, flushError);
+        QFETCH(QStringList, status);
+        WindowFixture fixture;
+        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), {"a.txt", "b.txt"});
+        if (copyError != 0)
+            fixture.fs.failingCopyTargets.insert(QStringLiteral("d:\\dst\\b.txt"), copyError);
+        fixture.fs.failingFlush = flushError;
+        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
+        requestCopy(fixture, QStringLiteral("c:\\src"), 1, QStringLiteral("d:\\dst"));
+        QCOMPARE(lines(statusAfterPaste(fixture, 1)), status);
+        QCOMPARE(fixture.fs.flushes, 1);
     }
 
     // A tree that cannot be listed whole is not copied at all; only End remains.

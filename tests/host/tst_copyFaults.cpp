@@ -1,12 +1,12 @@
 // The file copy under faults: failing writes, a source that changes or changes its kind while it is
 // copied, sparse files, leftovers of a killed run, and a file system that keeps times to the second.
 #include "host/HostError.h"
+#include "support/ImageDrive.h"
 #include "support/TempDrives.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -14,7 +14,6 @@
 #include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -48,49 +47,6 @@ void addTemporaryRows() {
     QTest::newRow("unnamed temporary") << TemporaryFiles::UnnamedWherePossible;
     QTest::newRow("named temporary") << TemporaryFiles::NamedOnly;
 }
-
-// A loop-mounted ext2 image with 128-byte inodes: its times move in whole seconds.
-class WholeSecondDrive {
-public:
-    explicit WholeSecondDrive(const QString& folder)
-        : mountPoint_(folder) {
-        if (geteuid() != 0) {
-            why_ = QStringLiteral("mounting an image needs root");
-            return;
-        }
-        image_ = folder + QStringLiteral(".img");
-        QFile file(image_);
-        if (!file.open(QIODevice::WriteOnly) || !file.resize(8 << 20)) {
-            why_ = QStringLiteral("cannot make an image file");
-            return;
-        }
-        file.close();
-        if (QProcess::execute(QStringLiteral("mkfs.ext2"), {"-q", "-F", "-I", "128", image_}) != 0) {
-            why_ = QStringLiteral("mkfs.ext2 is not available");
-            return;
-        }
-        QDir().mkpath(folder);
-        if (QProcess::execute(QStringLiteral("mount"), {"-o", "loop", image_, folder}) != 0) {
-            why_ = QStringLiteral("this machine does not allow a loop mount");
-            return;
-        }
-        mounted_ = true;
-    }
-    ~WholeSecondDrive() {
-        if (mounted_)
-            ::umount2(encoded(mountPoint_).constData(), MNT_DETACH);
-        if (!image_.isEmpty())
-            QFile::remove(image_);
-    }
-    bool mounted() const { return mounted_; }
-    const QString& whyNot() const { return why_; }
-
-private:
-    QString mountPoint_;
-    QString image_;
-    QString why_;
-    bool mounted_ = false;
-};
 
 // Waits until a new second has just begun, so that the next few steps share one second.
 void waitForFreshSecond() {
@@ -331,7 +287,7 @@ private slots:
     // times as they were: a listing must still show it.
     void wholeSecondFileSystem() {
         testing::TempDrives drives;
-        WholeSecondDrive image(drives.native("e:\\"));
+        testing::ImageDrive image(testing::ImageKind::Ext2WholeSeconds, drives.native("e:\\"));
         if (!image.mounted())
             QSKIP(qPrintable(QStringLiteral("no whole-second file system here: ") + image.whyNot()));
         bool sameSecond = false;

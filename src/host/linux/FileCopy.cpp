@@ -1,5 +1,6 @@
 #include "host/linux/FileCopy.h"
 
+#include "host/FileSystem.h"
 #include "host/linux/Fd.h"
 #include "host/linux/TargetTraits.h"
 #include "host/linux/TemporaryFiles.h"
@@ -357,14 +358,33 @@ bool timeCannotBeKept(int err) {
     return err == ENOSYS || err == EOPNOTSUPP || err == EPERM;
 }
 
+// Where a file system gave the published file a time of its own (FAT through FUSE gives a renamed file
+// the time of the renaming), the source's time is set again, on the file as it now stands.
+CopyFailure keepTimeAfterPublishing(int folder, const QByteArray& name, const struct stat& source, int tick) {
+    struct stat published {};
+    if (::fstatat(folder, name.constData(), &published, AT_SYMLINK_NOFOLLOW) != 0)
+        return targetFailure(errno);
+    if (sameTick(published.st_mtim.tv_sec, source.st_mtim.tv_sec, tick))
+        return {};
+    const struct timespec times[2] = {source.st_atim, source.st_mtim};
+    if (::utimensat(folder, name.constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        return timeCannotBeKept(errno) ? CopyFailure{Kind::TimeNotKept, errno, false} : targetFailure(errno);
+    if (::fstatat(folder, name.constData(), &published, AT_SYMLINK_NOFOLLOW) != 0)
+        return targetFailure(errno);
+    if (!sameTick(published.st_mtim.tv_sec, source.st_mtim.tv_sec, tick))
+        return {Kind::TimeNotKept, 0, false};
+    return {};
+}
+
 // One attempt: Kind::SourceChanged when the source changed while it was read.
 CopyFailure copyOnce(const NativePlace& source, int targetFolder, dev_t targetDevice, const QByteArray& name,
-                     int targetTimeTick, const CopySeams& seams, const std::function<void()>& betweenSlices) {
+                     const TargetTimes& targetTimes, const CopySeams& seams,
+                     const std::function<void()>& betweenSlices) {
     Fd in;
     struct stat before {};
     if (const CopyFailure opened = openSource(source, in, before))
         return opened;
-    waitUntilTimeIsPast(in.get(), before.st_mtim, targetTimeTick);
+    waitUntilTimeIsPast(in.get(), before.st_mtim, targetTimes.tick);
 
     const mode_t mode = before.st_mode & 0777;
     Draft draft(targetFolder, name, mode);
@@ -412,17 +432,19 @@ CopyFailure copyOnce(const NativePlace& source, int targetFolder, dev_t targetDe
         return timeCannotBeKept(errno) ? CopyFailure{Kind::TimeNotKept, errno, false} : targetFailure(errno);
     if (const int publishError = draft.publish())
         return targetFailure(publishError);
+    if (targetTimes.lookAfterPublishing)
+        return keepTimeAfterPublishing(targetFolder, name, before, targetTimes.tick);
     return {};
 }
 
 } // namespace
 
 CopyFailure copyNativeFile(const NativePlace& source, int targetFolder, dev_t targetDevice,
-                           const QByteArray& name, int targetTimeTick, const CopySeams& seams,
+                           const QByteArray& name, const TargetTimes& targetTimes, const CopySeams& seams,
                            const std::function<void()>& betweenSlices) {
     CopyFailure result;
     for (int attempt = 0; attempt < copyAttempts; ++attempt) {
-        result = copyOnce(source, targetFolder, targetDevice, name, targetTimeTick, seams, betweenSlices);
+        result = copyOnce(source, targetFolder, targetDevice, name, targetTimes, seams, betweenSlices);
         if (result.kind != Kind::SourceChanged)
             return result;
     }

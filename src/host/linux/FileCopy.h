@@ -52,11 +52,18 @@ struct NativePlace {
 // and checked against the source, so a failure leaves no partial file and keeps an existing target
 // intact. A read-only target is refused; a link in the target's place is replaced, never written
 // through.
+// How the target keeps the times of files.
+struct TargetTimes {
+    int tick = 1; // how many seconds the target's file system keeps as one
+    // Whether the time of the published file must be looked at again: FAT through FUSE gives a file the
+    // time of its renaming.
+    bool lookAfterPublishing = false;
+};
+
 // targetDevice is the target folder's device (a clone is not tried again between devices that refused);
-// targetTimeTick how many seconds the target's file system keeps as one; betweenSlices runs between two
-// slices of content.
+// betweenSlices runs between two slices of content.
 CopyFailure copyNativeFile(const NativePlace& source, int targetFolder, dev_t targetDevice,
-                           const QByteArray& name, int targetTimeTick, const CopySeams& seams,
+                           const QByteArray& name, const TargetTimes& targetTimes, const CopySeams& seams,
                            const std::function<void()>& betweenSlices);
 
 // Gives an open file or folder the permission bits mode. What a file system cannot keep (FAT has no

@@ -73,7 +73,11 @@ struct LinuxFileSystem::Impl {
     CopySeams seams;
     LeftoverSweeper sweeper;
     // What each target file system keeps, found once per run.
-    std::map<dev_t, TargetFolderTraits> targetTraits;
+    struct DeviceTraits {
+        TargetFolderTraits traits;
+        bool linuxOwn = true;
+    };
+    std::map<dev_t, DeviceTraits> targetTraits;
     // One open folder on each file system the run wrote, to put its writes on the disk at the end.
     std::map<dev_t, Fd> written;
 
@@ -266,15 +270,17 @@ struct LinuxFileSystem::Impl {
     bool look(const QString& path, QString& name, struct stat& st);
 
     // What the open target folder's file system keeps; found by writing there the first time.
-    const TargetFolderTraits& traitsOf(const OpenFolder& folder) {
+    const DeviceTraits& deviceTraitsOf(const OpenFolder& folder) {
         const auto found = targetTraits.find(folder.device);
         if (found != targetTraits.end())
             return found->second;
-        TargetFolderTraits traits;
-        if (const int err = findTargetTraits(folder.fd.get(), traits))
+        DeviceTraits device;
+        if (const int err = findTargetTraits(folder.fd.get(), device.traits))
             throw HostError(errorNumberForErrno(err), folder.text);
-        return targetTraits.emplace(folder.device, traits).first->second;
+        device.linuxOwn = onLinuxOwnFileSystem(folder.fd.get());
+        return targetTraits.emplace(folder.device, device).first->second;
     }
+    const TargetFolderTraits& traitsOf(const OpenFolder& folder) { return deviceTraitsOf(folder).traits; }
 
     // The folder's file system will have to be put on the disk before the run ends.
     void noteWritten(const OpenFolder& folder) {
@@ -387,8 +393,10 @@ void LinuxFileSystem::copyFile(const QString& source, const QString& target,
     const Impl::OpenFolder& folder = impl_->writeFolder(target.left(cut == 2 ? 3 : cut));
     impl_->checkWritable(folder, name, target);
     impl_->noteWritten(folder);
+    const Impl::DeviceTraits& device = impl_->deviceTraitsOf(folder);
+    const TargetTimes times{device.traits.timeTick, !device.linuxOwn};
     const CopyFailure failure = copyNativeFile(from, folder.fd.get(), folder.device, names::toNative(name),
-                                               impl_->traitsOf(folder).timeTick, impl_->seams, betweenSlices);
+                                               times, impl_->seams, betweenSlices);
     switch (failure.kind) {
     case CopyFailure::Kind::None:
         return;

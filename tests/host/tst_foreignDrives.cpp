@@ -1,0 +1,174 @@
+// The file services on the drives people copy to, mounted for real: FAT and exFAT through FUSE (as
+// Debian's fusefat and exfat-fuse serve them), and ext2 whose times move in whole seconds. What each
+// keeps is found by writing there, not taken from its name; what it cannot keep is no error, what it
+// cannot hold is.
+#include "host/HostError.h"
+#include "support/ImageDrive.h"
+#include "support/TempDrives.h"
+
+#include <QFile>
+#include <QTest>
+
+#include <cerrno>
+#include <ctime>
+#include <sys/stat.h>
+
+using testing::createFile;
+using testing::errorOf;
+using testing::ImageKind;
+using testing::readFile;
+
+Q_DECLARE_METATYPE(testing::ImageKind)
+
+namespace {
+
+// d: is the mounted image; c: stays on the machine's own file system.
+struct DrivesWithImage {
+    explicit DrivesWithImage(ImageKind kind)
+        : image(kind, drives.native("d:\\")) {}
+    testing::TempDrives drives{QStringLiteral("cd")};
+    testing::ImageDrive image;
+};
+
+qint64 secondsOf(const QString& nativePath) {
+    struct stat st {};
+    ::stat(QFile::encodeName(nativePath).constData(), &st);
+    return st.st_mtim.tv_sec;
+}
+
+// Waits until an odd second has just begun.
+void waitForFreshOddSecond() {
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    time_t next = now.tv_sec + 1;
+    if (next % 2 == 0)
+        ++next;
+    const struct timespec until { next, 1000000 };
+    while (::clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+}
+
+void addImageRows() {
+    QTest::addColumn<ImageKind>("kind");
+    QTest::newRow("FAT through FUSE") << ImageKind::FatThroughFuse;
+    QTest::newRow("exFAT through FUSE") << ImageKind::ExfatThroughFuse;
+}
+
+} // namespace
+
+class TestForeignDrives : public QObject {
+    Q_OBJECT
+private slots:
+    // What a target keeps is found by writing there: FAT keeps times to two seconds, exFAT to one,
+    // both fold names and keep Windows' rules for them; ext2 is Linux's own.
+    void targetTraitsAreFound_data() {
+        QTest::addColumn<ImageKind>("kind");
+        QTest::addColumn<int>("timeTick");
+        QTest::addColumn<bool>("foldsNames");
+        QTest::newRow("FAT through FUSE") << ImageKind::FatThroughFuse << 2 << true;
+        QTest::newRow("exFAT through FUSE") << ImageKind::ExfatThroughFuse << 1 << true;
+        QTest::newRow("ext2, whole seconds") << ImageKind::Ext2WholeSeconds << 1 << false;
+    }
+    void targetTraitsAreFound() {
+        QFETCH(ImageKind, kind);
+        QFETCH(int, timeTick);
+        QFETCH(bool, foldsNames);
+        DrivesWithImage at(kind);
+        if (!at.image.mounted())
+            QSKIP(qPrintable(at.image.whyNot()));
+        testing::createFolder(at.drives.native("c:\\src"));
+        const host::TargetFolderTraits traits = at.drives.real.prepareTargetFolder("d:\\", "c:\\src");
+        QCOMPARE(traits.timeTick, timeTick);
+        QVERIFY(traits.keepsTimes);
+        QCOMPARE(traits.foldsNames, foldsNames);
+        QCOMPARE(traits.windowsNames, foldsNames);
+        // Finding it out leaves nothing behind.
+        QVERIFY(testing::leftovers(at.drives.native("d:\\")).isEmpty());
+    }
+
+    // A copy keeps content and time as far as the target can: FAT refuses every permission bit
+    // (fchmod answers "not implemented") and gives a renamed file the time of the renaming, and
+    // neither may fail the copy or cost the time.
+    void copyKeepsContentAndTime_data() { addImageRows(); }
+    void copyKeepsContentAndTime() {
+        QFETCH(ImageKind, kind);
+        DrivesWithImage at(kind);
+        if (!at.image.mounted())
+            QSKIP(qPrintable(at.image.whyNot()));
+        const int tick = at.drives.real.prepareTargetFolder("d:\\", "c:\\").timeTick;
+        for (const mode_t mode : {mode_t(0644), mode_t(0444), mode_t(0755)}) {
+            const QString name = QStringLiteral("f") + QString::number(mode, 8) + QStringLiteral(".bin");
+            const QString source = at.drives.native("c:\\" + name);
+            createFile(source, QByteArray(300000, 'f'));
+            testing::setMtime(source, QDateTime::fromSecsSinceEpoch(1600000001));
+            QVERIFY(::chmod(QFile::encodeName(source).constData(), mode) == 0);
+            at.drives.real.copyFile("c:\\" + name, "d:\\" + name);
+            QCOMPARE(readFile(at.drives.native("d:\\" + name)), QByteArray(300000, 'f'));
+            const qint64 kept = secondsOf(at.drives.native("d:\\" + name));
+            QVERIFY2(host::sameTick(kept, 1600000001, tick), qPrintable(QString::number(kept)));
+        }
+        QVERIFY(testing::leftovers(at.drives.native("d:\\")).isEmpty());
+    }
+
+    // A name the target cannot hold is refused by name, never "not found", never stripped of its dot.
+    void namesTheTargetCannotHold_data() {
+        QTest::addColumn<ImageKind>("kind");
+        QTest::addColumn<QString>("name");
+        for (const char* name : {"plan:2024.txt", "wat?.txt", "notes.", "trailing "}) {
+            QTest::addRow("FAT, %s", name) << ImageKind::FatThroughFuse << QString::fromUtf8(name);
+            QTest::addRow("exFAT, %s", name) << ImageKind::ExfatThroughFuse << QString::fromUtf8(name);
+        }
+    }
+    void namesTheTargetCannotHold() {
+        QFETCH(ImageKind, kind);
+        QFETCH(QString, name);
+        DrivesWithImage at(kind);
+        if (!at.image.mounted())
+            QSKIP(qPrintable(at.image.whyNot()));
+        createFile(at.drives.native("c:\\" + name), "x");
+        QCOMPARE(errorOf([&] { at.drives.real.copyFile("c:\\" + name, "d:\\" + name); }),
+                 host::errors::NameNotAllowed);
+        QCOMPARE(errorOf([&] { at.drives.real.createFolder("d:\\" + name, QString()); }),
+                 host::errors::NameNotAllowed);
+        QVERIFY(testing::leftovers(at.drives.native("d:\\")).isEmpty());
+    }
+
+    // A source on FAT keeps times to two seconds, though FUSE does not say it is FAT: times compare by
+    // two seconds, and a file made again right after its copy still shows as changed. (It is made
+    // anew: fusefat keeps the time of a file written over in place.) Made in an odd second, FAT gives
+    // it the even one before, which a tick of one second would take as over.
+    void sourceOnFatComparesByItsTick() {
+        testing::TempDrives drives(QStringLiteral("cd"));
+        testing::ImageDrive image(ImageKind::FatThroughFuse, drives.native("c:\\"));
+        if (!image.mounted())
+            QSKIP(qPrintable(image.whyNot()));
+        QCOMPARE(drives.real.prepareTargetFolder("d:\\", "c:\\").timeTick, 2);
+        const QString note = drives.native("c:\\note.txt");
+        waitForFreshOddSecond();
+        createFile(note, "first");
+        drives.real.copyFile("c:\\note.txt", "d:\\note.txt");
+        QVERIFY(QFile::remove(note));
+        createFile(note, "again");
+        QVERIFY(
+            !host::sameTick(drives.real.fileTime("c:\\note.txt"), drives.real.fileTime("d:\\note.txt"), 2));
+    }
+
+    // The flush at the end of a run reaches every file system the run wrote, foreign ones too.
+    void flushReachesTheStick_data() { addImageRows(); }
+    void flushReachesTheStick() {
+        QFETCH(ImageKind, kind);
+        DrivesWithImage at(kind);
+        if (!at.image.mounted())
+            QSKIP(qPrintable(at.image.whyNot()));
+        createFile(at.drives.native("c:\\a.txt"), "a");
+        at.drives.real.confineWritesTo("d:\\");
+        at.drives.real.copyFile("c:\\a.txt", "d:\\a.txt");
+        int waits = 0;
+        QCOMPARE(errorOf([&] { at.drives.real.flushWrites([&] { ++waits; }); }), 0);
+        at.drives.real.confineWritesTo(QString());
+        QCOMPARE(readFile(at.drives.native("d:\\a.txt")), QByteArray("a"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestForeignDrives)
+#include "tst_foreignDrives.moc"
