@@ -13,9 +13,9 @@
 //
 // host-copy copies the same tree through the file system service alone, without the window: the same
 // folder creations and file copies, confined to the target as in a run, with no panel, no event pumps
-// and no drive figures. It prints "copy <s> files <n>", so that what the window adds per file shows as
-// the difference. list times one listing of a folder's files, as a copy routine makes it before its
-// first file: "list <s> files <n>".
+// and no drive figures, then the flush that puts them on the disk. It prints "copy <s> flush <s> files
+// <n>", so that what the window adds per file shows as the difference, and what the flush costs. list times
+// one listing of a folder's files, as a copy routine makes it before its first file: "list <s> files <n>".
 #include "controls/ListBox.h"
 #include "host/linux/LinuxFileSystem.h"
 #include "host/qt/SystemClock.h"
@@ -146,9 +146,12 @@ int hostCopy(const QString& source, const QString& target) {
         fileSystem.createFolder(onDriveC(target + folder), onDriveC(source + folder));
     for (const QString& file : files)
         fileSystem.copyFile(onDriveC(source + file), onDriveC(target + file));
+    const qint64 copied = clock.nsecsElapsed();
+    fileSystem.flushWrites({});
+    const qint64 flushed = clock.nsecsElapsed();
     fileSystem.confineWritesTo(QString());
-    std::printf("copy %.4f files %lld\n", static_cast<double>(clock.nsecsElapsed()) / 1e9,
-                static_cast<long long>(files.size()));
+    std::printf("copy %.4f flush %.4f files %lld\n", static_cast<double>(copied) / 1e9,
+                static_cast<double>(flushed - copied) / 1e9, static_cast<long long>(files.size()));
     return 0;
 }
 

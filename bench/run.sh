@@ -10,7 +10,7 @@ work=${WORK:-/var/tmp/dravelin-bench}
 runs=${RUNS:-3}
 plot=${PLOT:-docs/performance-per-file.png}
 all_cases=(tree10k tree10k-again tree100k tree100k-again flat1k flat10k flat100k flat-scaling folders10k
-           scan11k scan20k scan111k big1g sparse10g)
+           scan11k scan20k scan111k big1g sparse10g flush10k flush1g)
 cases=("$@")
 [ ${#cases[@]} -eq 0 ] && cases=("${all_cases[@]}")
 
@@ -70,6 +70,11 @@ report() {
     r=$(ratio "$3" "$4")
     within "$r" "$5" || { verdict=MISSED; missed=1; }
     results+=("$(printf '| %s | %s | %s %s | %s %s | %s × | ≤ %s × | %s |' "$1" "$2" "$3" "$unit" "$4" "$unit" "$r" "$5" "$verdict")")
+}
+
+# note CASE WHAT FIGURE: a measure without a target
+note() {
+    results+=("$(printf '| %s | %s | %s | | | | measured |' "$1" "$2" "$3")")
 }
 
 plot_data=$work/per-file.dat
@@ -139,6 +144,24 @@ run_case() {
         make_once sparse "mkdir -p $work/sparse && truncate -s 10G $work/sparse/disk.img && printf 'data' | dd of=$work/sparse/disk.img bs=1 seek=5000000000 conv=notrunc status=none"
         ours=$(best_ours total "1 1 $work/sparse $out" "$fresh")
         report "$1" "a sparse file of 10 GiB with 4 bytes of data, against 1 s" "$ours" 1.0 1.0 ;;
+    flush10k | flush1g)
+        # What putting the copies on the disk costs at the end of a run: the copy through the file
+        # system service alone, then its flush, each the best of the runs, against the copy alone.
+        if [ "$1" = flush10k ]; then
+            make_once tree10k "$bench generate-tree $work/tree10k 100 100 4096"; src=$work/tree10k
+            what="10,000 × 4 KiB"
+        else
+            make_once big "mkdir -p $work/big && $bench generate-file $work/big/one.bin $((1024 * 1024 * 1024))"
+            src=$work/big; what="one file of 1 GiB"
+        fi
+        local copy_best= flush_best=
+        for _ in $(seq "$runs"); do
+            eval "$fresh && mkdir $out/tree"
+            read -r _ copy _ flush _ < <("$bench" host-copy "$src" "$out/tree")
+            copy_best=$(echo "$copy $copy_best" | awk '{t=$1; if ($2!="" && $2<t) t=$2; print t}')
+            flush_best=$(echo "$flush $flush_best" | awk '{t=$1; if ($2!="" && $2<t) t=$2; print t}')
+        done
+        note "$1" "the flush after copying $what (copy $copy_best s)" "$flush_best s" ;;
     *) echo "unknown case $1; cases: ${all_cases[*]}" >&2; exit 2 ;;
     esac
 }
