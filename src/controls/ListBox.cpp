@@ -24,6 +24,10 @@ QString ListBox::text(int row) const {
     return row >= 0 && row < count() ? texts_->text(row) : QString();
 }
 
+const QStringList& ListBox::texts() const {
+    return texts_->texts();
+}
+
 bool ListBox::isSelected(int row) const {
     return selectionModel()->isSelected(texts_->index(row));
 }

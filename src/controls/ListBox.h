@@ -17,6 +17,8 @@ public:
 
     int count() const;
     QString text(int row) const;
+    // Every entry's text, in order.
+    const QStringList& texts() const;
     bool isSelected(int row) const;
     void setSelected(int row, bool selected);
     // The entry that has the focus, -1 for none.

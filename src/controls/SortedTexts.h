@@ -16,6 +16,7 @@ public:
     QVariant data(const QModelIndex& index, int role) const override;
 
     const QString& text(int row) const { return texts_.at(row); }
+    const QStringList& texts() const { return texts_; }
     // Replaces every row by texts, put in order.
     void setTexts(QStringList texts);
     // Adds a row at its place in the order.

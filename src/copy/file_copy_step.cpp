@@ -1,3 +1,4 @@
+#include "copy/PanelProgress.h"
 #include "main/frmDravelin.h"
 
 #include <QLabel>
@@ -16,19 +17,12 @@ QString kilobytesText(qint64 kilobytes) {
 
 } // namespace
 
-// Copies one file onto the target, replacing it, counts it and refreshes the panel. An empty file
-// is copied like any other: passing it over would leave it out, or leave an older target in place,
-// while the run still reports success.
+// Copies one file onto the target, replacing it, counts it and shows it in the panel. What fails goes
+// on to the caller.
 void frmDravelin::CopyFileSub(const QString& SourceFile, const QString& TargetFile,
                               const QString& SourceFolder, const QString& TargetFolder) {
-    // A large file goes in slices, with the window's events handled between them: Stop is still read
-    // only after the file, and a program ended meanwhile leaves no partial file under the target's name.
-    fileSystem_.copyFile(SourceFile, TargetFile, [this] { toolkit_.pumpEvents(); });
-    ++FilesCopied;
-    lblFilesCopied->setText(QString::number(FilesCopied));
-    toolkit_.pumpEvents();
-    ShowCopyInfoSub(SourceFolder, TargetFolder);
-    toolkit_.pumpEvents();
+    PanelProgress progress(*this, toolkit_, panelPace_);
+    copyEngine_.copyFileStep(SourceFile, TargetFile, SourceFolder, TargetFolder, FilesCopied, progress);
 }
 
 // Shows the folder pair and the target drive's size, use and free space in whole kilobytes.

@@ -1,5 +1,5 @@
 #include "controls/PaintThrottle.h"
-#include "copy/CopyFrame.h"
+#include "engine/ErrorCapture.h"
 #include "host/PathTexts.h"
 #include "main/frmDravelin.h"
 #include "main/modDravelin.h"
@@ -133,19 +133,6 @@ void frmDravelin::showPasteFailure() {
     showPasteStatus(failureText(ErrorCode, ErrorPath, LineBreak.text()), failureReasonLine);
 }
 
-// Nothing is reported before the copies are on the disk: a stick pulled at the end keeps them, and a
-// write-back error of a failing stick is an error of the run. A first error stays the one shown.
-void frmDravelin::flushCopies() {
-    qint32 flushError = 0;
-    QString flushErrorPath;
-    copying::captureErrorNumber(flushError, flushErrorPath,
-                                [this] { fileSystem_.flushWrites([this] { toolkit_.pumpEvents(); }); });
-    if (flushError != 0 && ErrorCode == 0) {
-        ErrorCode = flushError;
-        ErrorPath = flushErrorPath;
-    }
-}
-
 void frmDravelin::runPastePanel() {
     FormEnabled = false;
     DisableEnableFormSub();
@@ -204,9 +191,7 @@ void frmDravelin::runPastePanel() {
     showPasteStatus(QStringLiteral("Druk op Stop om te stoppen!"));
     {
         controls::PaintThrottle throttle(fraPlak, runningPaintIntervalMs);
-        const WritesConfined confined(fileSystem_, DoelDirectorie);
         runCopyRoutine();
-        flushCopies();
     }
     if (StopPressed)
         showPasteStatus(QStringLiteral("Het kopiëren is afgebroken!"));
@@ -231,13 +216,12 @@ bool frmDravelin::scanSourceTree() {
         button->setEnabled(false);
     showPasteStatus(QStringLiteral("Bezig met het zoeken van de mappen!"));
     toolkit_.pumpEvents();
-    qint32 scanError = 0;
-    QString scanErrorPath;
-    copying::captureErrorNumber(scanError, scanErrorPath, [] { modDravelin::FindAllMapsSub(); });
-    if (scanError == 0)
+    engine::CopyResult scan;
+    engine::captureError(scan, [] { modDravelin::FindAllMapsSub(); });
+    if (scan.errorNumber == 0)
         return true;
-    ErrorCode = scanError;
-    ErrorPath = scanErrorPath;
+    ErrorCode = scan.errorNumber;
+    ErrorPath = scan.errorPath;
     showPasteFailure();
     cmdPlakEnd->setEnabled(true);
     return false;

@@ -24,16 +24,12 @@ frmDravelin::frmDravelin(host::FileSystem& fileSystem, host::Toolkit& toolkit, h
     , drvDown(fileSystem)
     , filUp(fileSystem, controls::FileSwitches::all())
     , filDown(fileSystem)
-    , filFindAllMaps(fileSystem, controls::FileSwitches::all())
-    , dirFindAllMaps(fileSystem, controls::FolderCursor::Reading::KeepWayBack)
     , comdialNewMap(toolkit)
     , fileSystem_(fileSystem)
     , toolkit_(toolkit)
-    , clock_(clock) {
+    , clock_(clock)
+    , copyEngine_(fileSystem, clock) {
     theWindow = this;
-    // The copy routines list a folder before its first file; a folder of 100,000 files must not
-    // freeze the window meanwhile, as its files do not.
-    filFindAllMaps.setBetweenParts([this] { toolkit_.pumpEvents(); });
     buildWindow();
     connectEvents();
 }

@@ -2,12 +2,13 @@
 
 #include "controls/DriveList.h"
 #include "controls/FileSource.h"
-#include "controls/FolderCursor.h"
 #include "controls/OpenDialog.h"
+#include "engine/CopyEngine.h"
 #include "host/Clock.h"
 #include "host/FileSystem.h"
 #include "host/Toolkit.h"
 #include "main/DravelinState.h"
+#include "main/PanelPace.h"
 
 #include <QMainWindow>
 
@@ -38,7 +39,9 @@ class ListBox;
 //   src/main/   construction, start-up, Exit, Help, DisableEnableFormSub
 //   src/panes/  drives.cpp, folders_and_files.cpp, filter.cpp
 //   src/copy/   copy_command.cpp, paste_run.cpp, file_copy_step.cpp, folder_copies.cpp,
-//               exclusion_list.cpp, tree_copy.cpp
+//               exclusion_list.cpp
+// What a paste does with files is the copy engine's (src/engine/); the window's copy procedures build
+// its request and show what it reports.
 class frmDravelin : public QMainWindow, public DravelinPublicState, private DravelinPrivateState {
     Q_OBJECT
 public:
@@ -51,6 +54,8 @@ public:
 
     // The state private to the window, for tests to look at.
     const DravelinPrivateState& privateState() const { return *this; }
+    // What the paste does with files; modDravelin's scan of the source tree uses it too.
+    engine::CopyEngine& copyEngine() { return copyEngine_; }
     // Lets tests set the flags that only the start-up and the paste run write.
     friend struct WindowTestAccess;
 
@@ -107,7 +112,7 @@ public:
     void lstFindAllMaps_MouseDown(int Button, int Shift, int X, int Y);
     void cmdPlakWisSelected_Click();
 
-    // --- Tree copy (src/copy/tree_copy.cpp) ---
+    // --- Tree copy (src/copy/folder_copies.cpp) ---
     void CopyMapsAndSubMapsSub();
     void CopyMapAndSubmapsIndienNodigSub();
 
@@ -193,8 +198,6 @@ public:
     controls::DriveList drvDown;
     controls::FileSource filUp;
     controls::FileSource filDown;
-    controls::FileSource filFindAllMaps;
-    controls::FolderCursor dirFindAllMaps;
     controls::OpenDialog comdialNewMap;
 
 protected:
@@ -213,6 +216,9 @@ private:
     host::FileSystem& fileSystem_;
     host::Toolkit& toolkit_;
     host::Clock& clock_;
+    engine::CopyEngine copyEngine_;
+    // How often the panel shows a running copy (tests may have it shown at every step).
+    PanelPace panelPace_;
     bool activated_ = false;
 
     // Runs work; a host error that ends it is a beep (a folder or drive that cannot be read now).
@@ -233,13 +239,8 @@ private:
     void runCopyRoutine();
     void showPasteStatus(const QString& text, int firstShown = 0);
     void showPasteFailure();
-    void flushCopies();
     // src/copy/folder_copies.cpp
-    enum class PasteRule { ReplaceAll, OnlyWhereNeeded };
-    void copyFolderFiles(PasteRule rule);
-    void copyCheckedFiles(PasteRule rule);
-    // src/copy/tree_copy.cpp
-    void copyTree(PasteRule rule);
+    void copyWithEngine(engine::CopyCommand command, engine::PasteRule rule);
 };
 
 // Text of a path label: one blank, then the path.

@@ -1,11 +1,13 @@
 #include "host/HostError.h"
 #include "support/TreeFiles.h"
 #include "support/WindowFixture.h"
+#include "support/WindowTestAccess.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTest>
+#include <QTime>
 
 using namespace testing;
 
@@ -69,31 +71,58 @@ private slots:
         QCOMPARE(fixture.form->privateState().DrivePath, targetFolder);
     }
 
-    // A large file is copied in slices with the window's events handled between them, and nothing
-    // carries the target's name before the whole file does.
+    // A large file is copied in slices with the window's events handled between them, but not the
+    // user's input, which waits for the end of the file; and nothing carries the target's name before
+    // the whole file does.
     void largeFileKeepsTheWindowAlive() {
         WindowFixture fixture;
+        WindowTestAccess::panelPace(*fixture.form) = PanelPace{0, 0};
         fixture.drives.real.copySeams().sliceBytes = qint64{64} * 1024;
         const QByteArray content(10 * 64 * 1024 + 5, 'L');
-        createFile(fixture.drives.native(QStringLiteral("c:\\src\\big.bin")), content);
+        // Written long ago, so that the copy has no running time tick to wait out.
+        createFile(fixture.drives.native(QStringLiteral("c:\\src\\big.bin")), content,
+                   QDateTime::fromSecsSinceEpoch(1600000000));
         createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
         const QString target = fixture.drives.native(QStringLiteral("d:\\dst\\big.bin"));
-        int pumpsDuringTheFile = 0;
         bool targetSeenEarly = false;
+        fixture.drives.real.copySeams().afterSlice = [&](qint64) {
+            targetSeenEarly = targetSeenEarly || QFileInfo::exists(target);
+        };
+        int inputHandledDuringTheFile = 0;
         fixture.toolkit.onPump = [&] {
-            if (fixture.form->FilesCopied == 0) {
-                ++pumpsDuringTheFile;
-                targetSeenEarly = targetSeenEarly || QFileInfo::exists(target);
-            }
+            if (fixture.form->FilesCopied == 0)
+                ++inputHandledDuringTheFile;
         };
 
         fixture.form->CopyFileSub(QStringLiteral("c:\\src\\big.bin"), QStringLiteral("d:\\dst\\big.bin"),
                                   QStringLiteral("c:\\src\\"), QStringLiteral("d:\\dst\\"));
 
-        QCOMPARE(pumpsDuringTheFile, 10);
+        QCOMPARE(fixture.toolkit.pumpsExceptInput, 10);
+        QCOMPARE(inputHandledDuringTheFile, 0);
         QVERIFY(!targetSeenEarly);
         QCOMPARE(readFile(target), content);
         QCOMPARE(fixture.form->FilesCopied, 1);
+    }
+
+    // A file written a moment ago is copied once its time tick is over; the window is kept alive
+    // meanwhile, without the user's input.
+    void waitForTheTickKeepsTheWindowAlive() {
+        WindowFixture fixture;
+        // Written at the start of a second, so that its tick still runs when the copy begins.
+        QTest::qWait(1000 - QTime::currentTime().msec());
+        createFile(fixture.drives.native(QStringLiteral("c:\\src\\new.txt")), "just written");
+        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
+        int inputHandledDuringTheFile = 0;
+        fixture.toolkit.onPump = [&] {
+            if (fixture.form->FilesCopied == 0)
+                ++inputHandledDuringTheFile;
+        };
+        fixture.form->CopyFileSub(QStringLiteral("c:\\src\\new.txt"), QStringLiteral("d:\\dst\\new.txt"),
+                                  QStringLiteral("c:\\src\\"), QStringLiteral("d:\\dst\\"));
+        QVERIFY(fixture.toolkit.pumpsExceptInput > 0);
+        QCOMPARE(inputHandledDuringTheFile, 0);
+        QCOMPARE(readFile(fixture.drives.native(QStringLiteral("d:\\dst\\new.txt"))),
+                 QByteArray("just written"));
     }
 
     void failedCopyChangesNothing() {

@@ -81,7 +81,9 @@ CopyFailure openSource(const NativePlace& source, Fd& in, struct stat& st) {
 // copy would look unchanged to every later "only where needed". A source whose time lies in the tick
 // that is still running is therefore copied only once that tick is over, by the coarser of the source's
 // and the target's ticks: any later change then shows.
-void waitUntilTimeIsPast(int fd, const struct timespec& mtime, int targetTimeTick) {
+// The window is kept alive meanwhile: whileWaiting runs every few milliseconds.
+void waitUntilTimeIsPast(int fd, const struct timespec& mtime, int targetTimeTick,
+                         const std::function<void()>& whileWaiting) {
     // File times come from the kernel's coarse clock, which may lag the precise one by a few
     // milliseconds: the tick is over only when the coarse clock has left it too.
     struct timespec now {};
@@ -94,9 +96,21 @@ void waitUntilTimeIsPast(int fd, const struct timespec& mtime, int targetTimeTic
     // A time far in the future (a wrong clock) is no running tick: waiting for it could take hours.
     if (now.tv_sec >= over || mtime.tv_sec > now.tv_sec + tick)
         return;
-    for (long lag = 0; now.tv_sec < over; lag += 5000000) {
-        const struct timespec until { over, lag };
+    constexpr long stepNs = 10000000;
+    while (now.tv_sec < over) {
+        // In short steps up to the end of the tick, then on in steps until the coarse clock follows.
+        struct timespec precise {};
+        ::clock_gettime(CLOCK_REALTIME, &precise);
+        struct timespec until {
+            precise.tv_sec, precise.tv_nsec + stepNs
+        };
+        if (until.tv_nsec >= 1000000000) {
+            until.tv_sec += 1;
+            until.tv_nsec -= 1000000000;
+        }
         ::clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &until, nullptr);
+        if (whileWaiting)
+            whileWaiting();
         ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
     }
 }
@@ -384,7 +398,7 @@ CopyFailure copyOnce(const NativePlace& source, int targetFolder, dev_t targetDe
     struct stat before {};
     if (const CopyFailure opened = openSource(source, in, before))
         return opened;
-    waitUntilTimeIsPast(in.get(), before.st_mtim, targetTimes.tick);
+    waitUntilTimeIsPast(in.get(), before.st_mtim, targetTimes.tick, betweenSlices);
 
     const mode_t mode = before.st_mode & 0777;
     Draft draft(targetFolder, name, mode);

@@ -55,6 +55,10 @@ void QtToolkit::pumpEvents() {
     QCoreApplication::processEvents();
 }
 
+void QtToolkit::pumpEventsExceptInput() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void QtToolkit::waitForEvents() {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }

@@ -24,6 +24,7 @@ public:
     void messageBox(const QString& prompt, MessageIcon icon, const QString& title) override;
     void beep() override;
     void pumpEvents() override;
+    void pumpEventsExceptInput() override;
     void waitForEvents() override;
     void showOpenDialog(const QString& initDir) override;
     void endProgram() override;

@@ -16,6 +16,11 @@ void RecordingToolkit::pumpEvents() {
     QCoreApplication::processEvents();
 }
 
+void RecordingToolkit::pumpEventsExceptInput() {
+    ++pumpsExceptInput;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void RecordingToolkit::waitForEvents() {
     ++pumps;
     if (onPump)

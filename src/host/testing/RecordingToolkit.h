@@ -22,6 +22,8 @@ public:
     void messageBox(const QString& prompt, MessageIcon icon, const QString& title) override;
     void beep() override { ++beeps; }
     void pumpEvents() override;
+    // Counted apart, and with no onPump: the user's input waits for the next full pump.
+    void pumpEventsExceptInput() override;
     void waitForEvents() override;
     void showOpenDialog(const QString& initDir) override { dialogFolders.append(initDir); }
     void endProgram() override { ++endCalls; }
@@ -31,6 +33,7 @@ public:
     QStringList dialogFolders;
     int endCalls = 0;
     int pumps = 0;
+    int pumpsExceptInput = 0;
     // Runs in every pump and wait, before the events are handled: lets a test act "while the user waits".
     std::function<void()> onPump;
 };

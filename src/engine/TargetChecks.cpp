@@ -1,9 +1,11 @@
-#include "copy/CopyFrame.h"
+#include "engine/TargetChecks.h"
+
+#include "host/HostError.h"
 #include "host/TargetNames.h"
 
 #include <QHash>
 
-namespace copying {
+namespace engine {
 
 void refuseFoldedTwins(const QStringList& paths) {
     QHash<QString, qsizetype> byFoldedPath;
@@ -39,4 +41,13 @@ host::TargetFolderTraits prepareTargetFolder(host::FileSystem& fileSystem, const
     return traits;
 }
 
-} // namespace copying
+void refuseFolderNames(const host::TargetFolderTraits& traits, const QStringList& targetFolders) {
+    if (traits.windowsNames)
+        for (const QString& folder : targetFolders)
+            if (!host::windowsCanHold(QStringView(folder).mid(folder.lastIndexOf(QLatin1Char('\\')) + 1)))
+                throw host::HostError(host::errors::NameNotAllowed, folder);
+    if (traits.foldsNames)
+        refuseFoldedTwins(targetFolders);
+}
+
+} // namespace engine

@@ -1,0 +1,68 @@
+#include "engine/CopyEngine.h"
+
+#include "engine/ErrorCapture.h"
+#include "engine/PasteRun.h"
+
+namespace engine {
+
+namespace {
+
+// While it lives, the copy writes below root without following a link.
+class WritesConfined {
+public:
+    WritesConfined(host::FileSystem& fileSystem, const QString& root)
+        : fileSystem_(fileSystem) {
+        fileSystem_.confineWritesTo(root);
+    }
+    ~WritesConfined() { fileSystem_.confineWritesTo(QString()); }
+    WritesConfined(const WritesConfined&) = delete;
+    WritesConfined& operator=(const WritesConfined&) = delete;
+
+private:
+    host::FileSystem& fileSystem_;
+};
+
+} // namespace
+
+CopyEngine::CopyEngine(host::FileSystem& fileSystem, host::Clock& clock)
+    : fileSystem_(fileSystem)
+    , clock_(clock) {}
+
+CopyResult CopyEngine::run(const CopyRequest& request, CopyProgress& progress) {
+    CopyResult result;
+    result.filesCopied = request.filesCopiedBefore;
+    const WritesConfined confined(fileSystem_, request.target);
+    PasteRun paste(fileSystem_, clock_, progress, result.filesCopied);
+    switch (request.command) {
+    case CopyCommand::FolderFiles:
+        captureError(result, [&] { paste.copyFolder(request.source, request.target, request.rule); });
+        break;
+    case CopyCommand::CheckedFiles:
+        captureError(result, [&] {
+            paste.copyCheckedFiles(request.source, request.target, request.files, request.rule);
+        });
+        break;
+    case CopyCommand::FolderTree:
+        paste.copyTree(request, result);
+        break;
+    }
+    // Nothing is reported before the copies are on the disk: a stick pulled at the end keeps them, and
+    // a write-back error of a failing stick is an error of the run. An error met before stays the one
+    // given.
+    CopyResult flushed;
+    captureError(flushed, [&] { fileSystem_.flushWrites([&] { progress.betweenFiles(); }); });
+    if (result.errorNumber == 0) {
+        result.errorNumber = flushed.errorNumber;
+        result.errorPath = flushed.errorPath;
+    }
+    return result;
+}
+
+void CopyEngine::copyFileStep(const QString& sourceFile, const QString& targetFile,
+                              const QString& sourceFolder, const QString& targetFolder, qint32& filesCopied,
+                              CopyProgress& progress) {
+    PasteRun(fileSystem_, clock_, progress, filesCopied)
+        .copyFile(sourceFile, targetFile, sourceFolder, targetFolder);
+}
+
+} // namespace engine

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace engine {
+
+// What a paste copies: the entries of the menu "Kopiëer".
+enum class CopyCommand {
+    FolderFiles = 1,  // the source folder's own files
+    FolderTree = 2,   // the source folder with all its subfolders
+    CheckedFiles = 3, // the files checked in the upper list
+};
+
+// How it pastes: the entries of the menu "Plakken".
+enum class PasteRule {
+    ReplaceAll = 1,      // every file; a file of the same name in the target is replaced
+    OnlyWhereNeeded = 2, // only where the target lacks the file or its time differs
+};
+
+// A file of the upper list: its name in the source folder and its check mark.
+struct ListedFile {
+    QString name;
+    bool checked = false;
+};
+
+// One paste, as plain values: the engine reads nothing of the window.
+struct CopyRequest {
+    QString source; // the source folder, as chosen
+    QString target; // the target folder
+    CopyCommand command = CopyCommand::FolderFiles;
+    PasteRule rule = PasteRule::ReplaceAll;
+    // CheckedFiles: every file of the upper list, in its order, with its mark.
+    QList<ListedFile> files;
+    // FolderTree: the folders of the tree as the scan listed them, the source folder first and every
+    // folder after its parent (scanTree).
+    QStringList folders;
+    // Files this run copied before: the count runs on.
+    qint32 filesCopiedBefore = 0;
+};
+
+// How a paste ended.
+struct CopyResult {
+    qint32 errorNumber = 0; // the number of the error that ended it; 0 = none
+    QString errorPath;      // the file or folder that error concerns, where it names one
+    qint32 filesCopied = 0; // files copied in the run so far, those before included
+};
+
+} // namespace engine

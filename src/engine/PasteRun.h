@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/CopyProgress.h"
+#include "engine/CopyRequest.h"
+#include "host/Clock.h"
+#include "host/FileSystem.h"
+
+#include <QString>
+
+namespace engine {
+
+// One paste in progress: its routines share the file system, the count of copied files and whoever
+// shows them. The folder and checked-files routines raise what ends them; the tree copy takes the
+// error of a folder into result and ends its walk on it.
+class PasteRun {
+public:
+    PasteRun(host::FileSystem& fileSystem, host::Clock& clock, CopyProgress& progress, qint32& filesCopied);
+
+    // Every file of the source folder, hidden ones included, never its subfolders.
+    void copyFolder(const QString& source, const QString& target, PasteRule rule);
+    // The checked files of the list. Replacing, an unchecked file still moves the bar; only where
+    // needed, it does not.
+    void copyCheckedFiles(const QString& source, const QString& target, const QList<ListedFile>& files,
+                          PasteRule rule);
+    // Every folder of the list made in the target and, unless marked, filled with its own files.
+    void copyTree(const CopyRequest& request, CopyResult& result);
+    // The file copy step.
+    void copyFile(const QString& sourceFile, const QString& targetFile, const QString& S, const QString& T);
+
+private:
+    bool copyIsNeeded(const QString& sourceFile, const QString& targetFile, int timeTick);
+    void makeSureFolderExists(const QString& folder, const QString& sourceFolder);
+    bool waitUntilFolderShows(const QString& folder);
+    bool folderShows(const QString& folder);
+
+    host::FileSystem& fileSystem_;
+    host::Clock& clock_;
+    CopyProgress& progress_;
+    qint32& filesCopied_;
+};
+
+} // namespace engine
