@@ -25,12 +25,12 @@ class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-class QTreeWidget;
 
 namespace controls {
 class ClickLabel;
 class DirListBox;
 class DriveListBox;
+class FileListView;
 class ListBox;
 } // namespace controls
 
@@ -128,7 +128,7 @@ public:
     std::array<QLabel*, 2> Label3{}; // " Pad"
     QLabel* lblPathUp = nullptr;
     controls::DirListBox* dirUp = nullptr;
-    QTreeWidget* lvwFilesUp = nullptr;
+    controls::FileListView* lvwFilesUp = nullptr;
     // Upper filter
     QLabel* Label5 = nullptr;
     QLineEdit* txtExtensieUp = nullptr;
@@ -145,7 +145,7 @@ public:
     QPushButton* cmdMapNew = nullptr;
     controls::ClickLabel* lblPathDown = nullptr;
     controls::DirListBox* dirDown = nullptr;
-    QTreeWidget* lvwFilesDown = nullptr;
+    controls::FileListView* lvwFilesDown = nullptr;
     // Exclusion list
     QGroupBox* fraMapsAndSubMaps = nullptr;
     controls::ListBox* lstFindAllMaps = nullptr;

@@ -31,7 +31,7 @@ enum class Kind {
     ListBox,        // controls::DriveListBox: single selection, a keyboard change is a click too
     MarkingListBox, // controls::ListBox: sorted, each click marks or unmarks an entry
     FolderList,     // controls::DirListBox
-    FileListView,   // QTreeWidget in report view; the caption holds the column headers, '|' between them
+    FileListView,   // controls::FileListView; the caption holds the column headers, '|' between them
     ProgressBar,    // QProgressBar, 0 to 100
 };
 

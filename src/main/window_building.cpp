@@ -1,6 +1,7 @@
 #include "controls/ClickLabel.h"
 #include "controls/DirListBox.h"
 #include "controls/DriveListBox.h"
+#include "controls/FileListView.h"
 #include "controls/ListBox.h"
 #include "controls/ShownNames.h"
 #include "controls/TypingLimit.h"
@@ -22,7 +23,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStringList>
-#include <QTreeWidget>
 
 namespace {
 
@@ -155,13 +155,9 @@ QWidget* makeControl(const layout::Control& row, QWidget* parent, host::FileSyst
         widget = new controls::DirListBox(fileSystem, parent);
         break;
     case Kind::FileListView: {
-        auto* view = new QTreeWidget(parent);
-        view->setRootIsDecorated(false);
-        view->setUniformRowHeights(true);
-        view->setAllColumnsShowFocus(true);
-        view->setHeaderLabels(QString::fromUtf8(row.caption).split(QLatin1Char('|')));
+        auto* view =
+            new controls::FileListView(QString::fromUtf8(row.caption).split(QLatin1Char('|')), parent);
         // Lengths stand right-aligned in a column just wide enough, leaving the date and time its room.
-        view->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
         view->setColumnWidth(1, scale.pixels(layout::bytesColumnWidth));
         widget = view;
         break;

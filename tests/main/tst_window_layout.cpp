@@ -1,6 +1,7 @@
 
 #include "controls/ClickLabel.h"
 #include "controls/DirListBox.h"
+#include "controls/FileListView.h"
 #include "controls/ListBox.h"
 #include "main/layout.h"
 #include "support/WindowFixture.h"
@@ -16,7 +17,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
 
 // The window as the layout tables draw it: every control by its name, in its place, with its texts.
 class TestWindowLayout : public QObject {
@@ -153,11 +153,12 @@ private slots:
         form.lstFindAllMaps->addText(QStringLiteral("c:\\a"));
         QCOMPARE(form.lstFindAllMaps->text(0), QStringLiteral("c:\\a"));
         QCOMPARE(form.lstFindAllMaps->selectionMode(), QAbstractItemView::MultiSelection);
-        for (QTreeWidget* view : {form.lvwFilesUp, form.lvwFilesDown}) {
-            QCOMPARE(view->columnCount(), 3);
-            QCOMPARE(view->headerItem()->text(0), QStringLiteral("Filenaam"));
-            QCOMPARE(view->headerItem()->text(1), QStringLiteral("Bytes"));
-            QCOMPARE(view->headerItem()->text(2), QStringLiteral("Datum en tijd"));
+        for (controls::FileListView* view : {form.lvwFilesUp, form.lvwFilesDown}) {
+            QCOMPARE(view->model()->columnCount(), 3);
+            QCOMPARE(view->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Filenaam"));
+            QCOMPARE(view->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Bytes"));
+            QCOMPARE(view->model()->headerData(2, Qt::Horizontal).toString(),
+                     QStringLiteral("Datum en tijd"));
         }
         for (QCheckBox* box : form.chkFileBoxUp)
             QCOMPARE(box->checkState(), Qt::Unchecked);

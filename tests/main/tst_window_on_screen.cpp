@@ -3,6 +3,7 @@
 #include "main/scaling.h"
 #include "support/WindowFixture.h"
 
+#include "controls/FileListView.h"
 #include <QApplication>
 #include <QFile>
 #include <QGroupBox>
@@ -11,7 +12,6 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
 
 #include <cstdio>
 
