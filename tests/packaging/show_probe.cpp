@@ -1,6 +1,7 @@
-// A style plugin that reports, on standard output, when a program's main window is on the screen. The
-// package test loads it into the unpacked program (QT_PLUGIN_PATH, QT_STYLE_OVERRIDE=showprobe) to see
-// that program start and show its window, offscreen, without a display to look at.
+// A style plugin that reports, on standard output, when a program's main window is on the screen, and
+// the names by which a desktop ties that window to its menu entry. The package test loads it into the
+// unpacked program (QT_PLUGIN_PATH, QT_STYLE_OVERRIDE=showprobe) to see that program start and show its
+// window, offscreen, without a display to look at.
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
@@ -22,6 +23,10 @@ protected:
             if (window != nullptr && window->isVisible()) {
                 reported_ = true;
                 std::printf("window shown: %s\n", qPrintable(window->windowTitle()));
+                // On X11 Qt gives the window the class of the application's name; on Wayland the
+                // application id is the desktop file's name.
+                std::printf("window class: %s\n", qPrintable(QCoreApplication::applicationName()));
+                std::printf("desktop file: %s\n", qPrintable(QGuiApplication::desktopFileName()));
                 std::fflush(stdout);
             }
         }
