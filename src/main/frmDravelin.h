@@ -13,6 +13,8 @@
 
 #include <array>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -31,11 +33,16 @@ class ClickLabel;
 class DirListBox;
 class DriveListBox;
 class ListBox;
+class ScaledStyle;
 } // namespace controls
+
+namespace layout {
+struct Control;
+} // namespace layout
 
 // The program's only window: every control, the shared state and almost every procedure.
 // Its member functions live in the files of the subsystems they belong to:
-//   src/main/   construction, start-up, Exit, Help, DisableEnableFormSub
+//   src/main/   construction and places, start-up, Exit, Help, DisableEnableFormSub
 //   src/panes/  drives.cpp, folders_and_files.cpp, filter.cpp
 //   src/copy/   copy_command.cpp, paste_run.cpp, file_copy_step.cpp, folder_copies.cpp,
 //               exclusion_list.cpp, tree_copy.cpp
@@ -199,9 +206,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildWindow();
+    void placeControls();
     void connectEvents();
     void ChangeDriveUpSub();
     void ChangeDriveDownSub();
@@ -214,6 +223,9 @@ private:
     host::Toolkit& toolkit_;
     host::Clock& clock_;
     bool activated_ = false;
+    // Every control with the row of the layout it was made from, and the style that grows its parts.
+    std::vector<std::pair<QWidget*, const layout::Control*>> placed_;
+    controls::ScaledStyle* scaledStyle_ = nullptr;
 
     // Runs work; a host error that ends it is a beep (a folder or drive that cannot be read now).
     void beepOnHostError(const std::function<void()>& work);

@@ -46,7 +46,11 @@ public:
     QStyle* create(const QString& key) override {
         if (key.compare(QLatin1String("showprobe"), Qt::CaseInsensitive) != 0)
             return nullptr;
-        qApp->installEventFilter(new ShowProbe(qApp));
+        // A program may make more than one style of the kind it runs with; one report is enough.
+        static bool watching = false;
+        if (!watching)
+            qApp->installEventFilter(new ShowProbe(qApp));
+        watching = true;
         return QStyleFactory::create(QStringLiteral("Fusion"));
     }
 };
