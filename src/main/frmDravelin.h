@@ -14,6 +14,8 @@
 
 #include <array>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -32,11 +34,16 @@ class DirListBox;
 class DriveListBox;
 class FileListView;
 class ListBox;
+class ScaledStyle;
 } // namespace controls
+
+namespace layout {
+struct Control;
+} // namespace layout
 
 // The program's only window: every control, the shared state and almost every procedure.
 // Its member functions live in the files of the subsystems they belong to:
-//   src/main/   construction, start-up, Exit, Help, DisableEnableFormSub
+//   src/main/   construction and places, start-up, Exit, Help, DisableEnableFormSub
 //   src/panes/  drives.cpp, folders_and_files.cpp, filter.cpp
 //   src/copy/   copy_command.cpp, paste_run.cpp, file_copy_step.cpp, folder_copies.cpp,
 //               exclusion_list.cpp
@@ -202,9 +209,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildWindow();
+    void placeControls();
     void connectEvents();
     void ChangeDriveUpSub();
     void ChangeDriveDownSub();
@@ -220,6 +229,9 @@ private:
     // How often the panel shows a running copy (tests may have it shown at every step).
     PanelPace panelPace_;
     bool activated_ = false;
+    // Every control with the row of the layout it was made from, and the style that grows its parts.
+    std::vector<std::pair<QWidget*, const layout::Control*>> placed_;
+    controls::ScaledStyle* scaledStyle_ = nullptr;
 
     // Runs work; a host error that ends it is a beep (a folder or drive that cannot be read now).
     void beepOnHostError(const std::function<void()>& work);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 #include <span>
@@ -84,6 +85,10 @@ struct MenuItem {
 
 // The menu bar, in order.
 std::span<const MenuItem> menus();
+
+// The client area the layout was drawn to fill, in twips: its frames, with the margin they keep at the
+// left and top kept at the right and bottom as well.
+QSize drawnClient();
 
 // The window: its caption, back colour and restored place.
 inline constexpr const char* windowCaption = "Dravelin";

@@ -25,17 +25,25 @@ class TestWindowLayout : public QObject {
     static QWidget* find(frmDravelin& form, const QString& name) { return form.findChild<QWidget*>(name); }
 
 private slots:
+    // Each control in its frame, at its place grown by the client area's factors: the client's width
+    // over the drawn 1017 pixels, its height over the drawn 681 (15 twips to the pixel).
     void everyControlExistsInItsFrameAndPlace() {
         testing::WindowFixture fixture;
         frmDravelin& form = *fixture.form;
+        const QSize client = form.centralWidget()->size();
+        const double horizontal = client.width() / 1017.0 / 15;
+        const double vertical = client.height() / 681.0 / 15;
         for (const layout::Control& row : layout::controls()) {
             const QString name = layout::objectName(row.name, row.index);
             QWidget* widget = find(form, name);
             QVERIFY2(widget != nullptr, qPrintable(name));
             const QString parentName = *row.parent ? QString::fromUtf8(row.parent) : QStringLiteral("client");
             QCOMPARE(widget->parentWidget()->objectName(), parentName);
-            QCOMPARE(widget->geometry(), QRect(row.place.left / 15, row.place.top / 15, row.place.width / 15,
-                                               row.place.height / 15));
+            const QRect place = widget->geometry();
+            QVERIFY2(qAbs(place.left() - row.place.left * horizontal) <= 1, qPrintable(name));
+            QVERIFY2(qAbs(place.top() - row.place.top * vertical) <= 1, qPrintable(name));
+            QVERIFY2(qAbs(place.width() - row.place.width * horizontal) <= 1, qPrintable(name));
+            QVERIFY2(qAbs(place.height() - row.place.height * vertical) <= 1, qPrintable(name));
             QCOMPARE(widget->toolTip(), QString::fromUtf8(row.tooltip));
         }
     }
