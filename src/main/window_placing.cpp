@@ -1,3 +1,4 @@
+#include "controls/FileListView.h"
 #include "controls/ScaledStyle.h"
 #include "main/frmDravelin.h"
 #include "main/layout.h"
@@ -9,7 +10,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QStringList>
-#include <QTreeView>
 
 namespace {
 
@@ -58,7 +58,7 @@ void fitCaption(QWidget* widget, const QString& caption, int smallest) {
 
 // The columns of a file list keep their share of its width: the name three quarters, as the start-up
 // made it, and the lengths theirs.
-void keepColumnShares(QTreeView* view, int widthBefore) {
+void keepColumnShares(controls::FileListView* view, int widthBefore) {
     if (widthBefore <= 0 || widthBefore == view->width())
         return;
     const double grown = double(view->width()) / widthBefore;
@@ -90,7 +90,7 @@ void frmDravelin::placeControls() {
         widget->setFont(fontOf(*row, scale));
         if (*row->caption && (row->kind == layout::Kind::Label || row->kind == layout::Kind::Button))
             fitCaption(widget, QString::fromUtf8(row->caption), scale.fontPixels(smallestPixels));
-        if (auto* view = qobject_cast<QTreeView*>(widget))
+        if (auto* view = qobject_cast<controls::FileListView*>(widget))
             keepColumnShares(view, widthBefore);
     }
     const QFont menuFont = drawnFont(layout::Scale::forMenuBar(size()).fontPixels(basePixels));
