@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTest>
+#include <algorithm>
+#include <fcntl.h>
 
 #include <unistd.h>
 
@@ -136,6 +138,43 @@ private slots:
         createFile(drives.native("c:\\file"), "x");
         QCOMPARE(drives.real.subfolderNames("c:\\"),
                  (QStringList{"_under", "Alpha", "alpha", "beta", "Gamma"}));
+    }
+
+    // Names that are not plain ASCII take their place by their folded text too, among the ASCII ones:
+    // letters with accents, the sharp s, a backslash and a byte that is not UTF-8.
+    void listingOrderOfEveryKindOfName() {
+        testing::TempDrives drives;
+        const QByteArray folder = QFile::encodeName(drives.native("c:\\mixed"));
+        QDir().mkpath(QString::fromLocal8Bit(folder));
+        const QList<QByteArray> names{"Zeta",
+                                      "\xc3\xa9t\xc3\xa9",
+                                      "\xc3\x89t\xc3\xa9",
+                                      "ete",
+                                      "Ete",
+                                      "stra\xc3\x9f"
+                                      "e",
+                                      "strasse",
+                                      "back\\slash",
+                                      "bad\xff",
+                                      "BAD",
+                                      "_x",
+                                      "\xc3\x84pfel",
+                                      "apfel",
+                                      "a",
+                                      "A"};
+        for (const QByteArray& name : names)
+            QVERIFY(::close(::open((folder + '/' + name).constData(), O_WRONLY | O_CREAT, 0644)) == 0);
+        QStringList listed;
+        for (const host::FileEntry& entry :
+             drives.real.fileEntries("c:\\mixed", host::ReadOnlyDetail::NotNeeded))
+            listed.append(entry.name);
+        QStringList expected = listed;
+        std::sort(expected.begin(), expected.end(), [](const QString& a, const QString& b) {
+            const int byText = a.toCaseFolded().compare(b.toCaseFolded());
+            return byText != 0 ? byText < 0 : host::names::toNative(a) < host::names::toNative(b);
+        });
+        QCOMPARE(listed.size(), names.size());
+        QCOMPARE(listed, expected);
     }
 
     // A folder of many files is read, sorted and turned into entries in parts, with the caller's work

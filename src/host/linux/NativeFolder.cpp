@@ -2,6 +2,7 @@
 
 #include "host/linux/InParts.h"
 #include "host/linux/NameCodec.h"
+#include "host/linux/NameOrder.h"
 #include "host/linux/NativePaths.h"
 
 #include <QString>
@@ -19,53 +20,19 @@ namespace host {
 
 namespace {
 
-// Sorts in runs of a few thousand, then merges the runs pairwise, with a part done after each step:
-// the sort of a folder of 100,000 names is never one long stretch of work. The order is total (no two
-// names of a folder are the same), so it is the very order one sort would give.
-template <typename Iterator, typename Less>
-void sortInParts(Iterator first, Iterator last, Less less, const InParts& pacing) {
-    constexpr std::ptrdiff_t run = 8192;
-    const std::ptrdiff_t count = last - first;
-    if (!pacing.wanted() || count <= run) {
-        std::sort(first, last, less);
-        return;
-    }
-    for (std::ptrdiff_t at = 0; at < count; at += run) {
-        std::sort(first + at, first + std::min(at + run, count), less);
-        pacing.partDone();
-    }
-    for (std::ptrdiff_t width = run; width < count; width *= 2) {
-        for (std::ptrdiff_t low = 0; low + width < count; low += 2 * width) {
-            std::inplace_merge(first + low, first + low + width, first + std::min(low + 2 * width, count),
-                               less);
-            pacing.partDone();
-        }
-    }
-}
-
 // List order: by name ignoring case, ties by the exact bytes.
 template <typename T>
 void sortByName(std::vector<T>& items, QByteArray T::*name, const std::function<void()>& betweenParts = {}) {
-    InParts pacing(betweenParts);
-    std::vector<std::pair<QString, size_t>> keys;
-    keys.reserve(items.size());
-    for (size_t i = 0; i < items.size(); ++i) {
-        keys.emplace_back(names::toText(items[i].*name).toCaseFolded(), i);
-        pacing.step();
-    }
-    sortInParts(
-        keys.begin(), keys.end(),
-        [&](const auto& a, const auto& b) {
-            const int byText = a.first.compare(b.first);
-            if (byText != 0)
-                return byText < 0;
-            return items[a.second].*name < items[b.second].*name;
-        },
-        pacing);
+    const InParts pacing(betweenParts);
+    std::vector<const QByteArray*> names;
+    names.reserve(items.size());
+    for (const T& item : items)
+        names.push_back(&(item.*name));
+    const std::vector<uint32_t> order = inListOrder(names, pacing);
     std::vector<T> sorted;
     sorted.reserve(items.size());
-    for (const auto& key : keys)
-        sorted.push_back(std::move(items[key.second]));
+    for (const uint32_t i : order)
+        sorted.push_back(std::move(items[i]));
     items = std::move(sorted);
 }
 
