@@ -203,8 +203,9 @@ struct LinuxFileSystem::Impl {
             return QString();
         QString match;
         int matches = 0;
-        for (const NativeFolder::Entry& entry : listing.entries()) {
-            const QString text = names::toText(entry.name);
+        for (qsizetype i = 0; i < listing.count(); ++i) {
+            const QByteArrayView entry = listing.entry(i).name;
+            const QString text = names::toText(QByteArray::fromRawData(entry.data(), entry.size()));
             if (text.compare(name, Qt::CaseInsensitive) == 0) {
                 match = text;
                 ++matches;
@@ -364,7 +365,7 @@ QList<FileEntry> LinuxFileSystem::fileEntries(const QString& folder, ReadOnlyDet
     files.reserve(static_cast<qsizetype>(found.size()));
     InParts pacing(betweenParts);
     for (const NativeFolder::File& file : found) {
-        const QString name = names::toText(file.name);
+        const QString name = names::toText(QByteArray::fromRawData(file.name.data(), file.name.size()));
         files.append({name, name.startsWith(QLatin1Char('.')), !(file.mode & S_IWUSR), false});
         pacing.step();
     }

@@ -8,7 +8,7 @@ namespace host {
 
 namespace {
 
-bool isPlainAscii(const QByteArray& name) {
+bool isPlainAscii(QByteArrayView name) {
     return std::all_of(name.cbegin(), name.cend(),
                        [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
@@ -32,28 +32,28 @@ int compareUnits(qsizetype lengthA, UnitA unitA, qsizetype lengthB, UnitB unitB)
 
 } // namespace
 
-NameOrder::NameOrder(const std::vector<const QByteArray*>& names)
+NameOrder::NameOrder(const std::vector<QByteArrayView>& names)
     : names_(names)
     , ascii_(names.size()) {
     for (size_t i = 0; i < names.size(); ++i) {
-        ascii_[i] = isPlainAscii(*names[i]);
+        ascii_[i] = isPlainAscii(names[i]);
         if (!ascii_[i])
-            folded_.insert(static_cast<uint32_t>(i), names::toText(*names[i]).toCaseFolded());
+            folded_.insert(static_cast<uint32_t>(i), names::toText(names[i].toByteArray()).toCaseFolded());
     }
 }
 
 int NameOrder::compareFolded(uint32_t a, uint32_t b) const {
     const auto unitsOf = [this](uint32_t i) {
         return [this, i](qsizetype at) {
-            return ascii_[i] ? smallLetter(names_[i]->at(at)) : folded_.value(i).at(at).unicode();
+            return ascii_[i] ? smallLetter(names_[i].at(at)) : folded_.value(i).at(at).unicode();
         };
     };
     const auto lengthOf = [this](uint32_t i) {
-        return ascii_[i] ? names_[i]->size() : folded_.value(i).size();
+        return ascii_[i] ? names_[i].size() : folded_.value(i).size();
     };
     if (ascii_[a] && ascii_[b]) {
-        const QByteArray& nameA = *names_[a];
-        const QByteArray& nameB = *names_[b];
+        const QByteArrayView nameA = names_[a];
+        const QByteArrayView nameB = names_[b];
         return compareUnits(
             nameA.size(), [&](qsizetype at) { return smallLetter(nameA[at]); }, nameB.size(),
             [&](qsizetype at) { return smallLetter(nameB[at]); });
@@ -65,10 +65,10 @@ bool NameOrder::less(uint32_t a, uint32_t b) const {
     const int byText = compareFolded(a, b);
     if (byText != 0)
         return byText < 0;
-    return *names_[a] < *names_[b];
+    return names_[a].compare(names_[b]) < 0;
 }
 
-std::vector<uint32_t> inListOrder(const std::vector<const QByteArray*>& names, const InParts& pacing) {
+std::vector<uint32_t> inListOrder(const std::vector<QByteArrayView>& names, const InParts& pacing) {
     const NameOrder order(names);
     const auto less = [&order](uint32_t a, uint32_t b) { return order.less(a, b); };
     std::vector<uint32_t> sorted(names.size());

@@ -2,7 +2,7 @@
 
 #include "host/linux/InParts.h"
 
-#include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 
@@ -16,14 +16,14 @@ namespace host {
 // only the others are turned into folded texts, once each.
 class NameOrder {
 public:
-    explicit NameOrder(const std::vector<const QByteArray*>& names);
+    explicit NameOrder(const std::vector<QByteArrayView>& names);
 
     bool less(uint32_t a, uint32_t b) const;
 
 private:
     int compareFolded(uint32_t a, uint32_t b) const;
 
-    const std::vector<const QByteArray*>& names_;
+    const std::vector<QByteArrayView>& names_;
     std::vector<bool> ascii_;
     QHash<uint32_t, QString> folded_; // of the names that are not plain ASCII
 };
@@ -31,6 +31,6 @@ private:
 // The indices of names in list order. With pacing, sorted in runs of a few thousand that are then
 // merged, with a part done every few thousand names: the sort of a folder of 200,000 names is never
 // one long stretch of work. The order is total, so it is the very order one sort gives.
-std::vector<uint32_t> inListOrder(const std::vector<const QByteArray*>& names, const InParts& pacing);
+std::vector<uint32_t> inListOrder(const std::vector<QByteArrayView>& names, const InParts& pacing);
 
 } // namespace host

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,17 +23,18 @@ namespace {
 
 // List order: by name ignoring case, ties by the exact bytes.
 template <typename T>
-void sortByName(std::vector<T>& items, QByteArray T::*name, const std::function<void()>& betweenParts = {}) {
+void sortByName(std::vector<T>& items, QByteArrayView T::*name,
+                const std::function<void()>& betweenParts = {}) {
     const InParts pacing(betweenParts);
-    std::vector<const QByteArray*> names;
+    std::vector<QByteArrayView> names;
     names.reserve(items.size());
     for (const T& item : items)
-        names.push_back(&(item.*name));
+        names.push_back(item.*name);
     const std::vector<uint32_t> order = inListOrder(names, pacing);
     std::vector<T> sorted;
     sorted.reserve(items.size());
     for (const uint32_t i : order)
-        sorted.push_back(std::move(items[i]));
+        sorted.push_back(items[i]);
     items = std::move(sorted);
 }
 
@@ -46,7 +48,7 @@ struct LinuxDirent {
 };
 
 struct NameHolder {
-    QByteArray name;
+    QByteArrayView name;
 };
 
 } // namespace
@@ -74,16 +76,18 @@ NativeFolder::NativeFolder(const QByteArray& path, const std::function<void()>& 
         }
         if (got == 0)
             return;
-        const size_t entriesBefore = entries_.size();
+        const size_t entriesBefore = offsets_.size();
         for (long at = 0; at < got;) {
             const auto* entry = reinterpret_cast<const LinuxDirent*>(batch + at);
             at += entry->length;
             const char* name = entry->name;
             if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
                 continue;
-            entries_.push_back({QByteArray(name), entry->type});
+            offsets_.push_back(static_cast<uint32_t>(names_.size()));
+            types_.push_back(entry->type);
+            names_.append(name, static_cast<qsizetype>(std::strlen(name)) + 1);
         }
-        pacing.stepsTaken(static_cast<long>(entries_.size() - entriesBefore));
+        pacing.stepsTaken(static_cast<long>(offsets_.size() - entriesBefore));
     }
 }
 
@@ -92,21 +96,29 @@ NativeFolder::~NativeFolder() {
         ::close(fd_);
 }
 
+NativeFolder::Entry NativeFolder::entry(qsizetype index) const {
+    const uint32_t at = offsets_[static_cast<size_t>(index)];
+    const char* name = names_.constData() + at;
+    return {QByteArrayView(name, static_cast<qsizetype>(std::strlen(name))),
+            types_[static_cast<size_t>(index)]};
+}
+
 std::vector<QByteArray> NativeFolder::subfolders() const {
     std::vector<NameHolder> found;
-    for (const Entry& entry : entries_) {
+    for (qsizetype i = 0; i < count(); ++i) {
+        const Entry entry = this->entry(i);
         bool isFolder = entry.type == DT_DIR;
         if (entry.type == DT_LNK || entry.type == DT_UNKNOWN) {
             struct stat own {};
-            if (::fstatat(fd_, entry.name.constData(), &own, AT_SYMLINK_NOFOLLOW) != 0)
+            if (::fstatat(fd_, entry.name.data(), &own, AT_SYMLINK_NOFOLLOW) != 0)
                 continue;
             if (S_ISDIR(own.st_mode)) {
                 isFolder = true;
             } else if (S_ISLNK(own.st_mode)) {
                 struct stat target {};
                 // A link back to a folder the path passes through would make every walk endless.
-                isFolder = ::fstatat(fd_, entry.name.constData(), &target, 0) == 0 &&
-                           S_ISDIR(target.st_mode) && !pathPassesThrough(path_, target);
+                isFolder = ::fstatat(fd_, entry.name.data(), &target, 0) == 0 && S_ISDIR(target.st_mode) &&
+                           !pathPassesThrough(path_, target);
             }
         }
         if (isFolder)
@@ -115,8 +127,8 @@ std::vector<QByteArray> NativeFolder::subfolders() const {
     sortByName(found, &NameHolder::name);
     std::vector<QByteArray> names;
     names.reserve(found.size());
-    for (NameHolder& holder : found)
-        names.push_back(std::move(holder.name));
+    for (const NameHolder& holder : found)
+        names.push_back(holder.name.toByteArray());
     return names;
 }
 
@@ -124,8 +136,9 @@ std::vector<NativeFolder::File> NativeFolder::files(ReadOnlyDetail detail,
                                                     const std::function<void()>& betweenParts) const {
     InParts pacing(betweenParts);
     std::vector<File> result;
-    for (const Entry& entry : entries_) {
+    for (qsizetype i = 0; i < count(); ++i) {
         pacing.step();
+        const Entry entry = this->entry(i);
         if (entry.type == DT_REG && detail == ReadOnlyDetail::NotNeeded) {
             result.push_back({entry.name, S_IFREG | S_IWUSR});
             continue;
@@ -134,7 +147,7 @@ std::vector<NativeFolder::File> NativeFolder::files(ReadOnlyDetail detail,
             continue;
         struct stat st {};
         // Follows a link: what counts is the file it leads to.
-        if (::fstatat(fd_, entry.name.constData(), &st, 0) != 0 || !S_ISREG(st.st_mode))
+        if (::fstatat(fd_, entry.name.data(), &st, 0) != 0 || !S_ISREG(st.st_mode))
             continue;
         result.push_back({entry.name, st.st_mode});
     }
