@@ -4,12 +4,16 @@
 //   dravelin_bench generate-tree DIR FOLDERS FILES BYTES | generate-folders DIR WIDTH DEPTH
 //                | generate-file PATH BYTES
 //   dravelin_bench paste COPY PASTE SOURCE TARGET [scan-only]   (COPY 1..3, PASTE 1..2, native folders)
-//   dravelin_bench host-copy SOURCE TARGET | list FOLDER
+//   dravelin_bench engine COPY PASTE SOURCE TARGET | host-copy SOURCE TARGET | list FOLDER
 //
 // paste prints "scan <s> copy <s> total <s> files <n> folders <n> gap <ms>" and fails when the run did
 // not succeed; with scan-only it presses End instead of Start, once the folders are listed. The gap is
 // the longest time between two turns of the event loop while the files are copied, from Start until
 // the run is over: how long the window could not answer. (The folder scan before it pumps no events.)
+//
+// engine makes the same paste through the copy engine alone, with the same request the window makes (the
+// tree scanned first, every file of the folder checked), and prints the same figures but the gap: what
+// the window adds is the difference.
 //
 // host-copy copies the same tree through the file system service alone, without the window: the same
 // folder creations and file copies, confined to the target as in a run, with no panel, no event pumps
@@ -21,6 +25,8 @@
 #include "host/qt/SystemClock.h"
 
 #include "controls/DirListBox.h"
+#include "engine/CopyEngine.h"
+#include "host/HostError.h"
 #include "host/qt/QtToolkit.h"
 #include "main/frmDravelin.h"
 #include "tree_generator.h"
@@ -129,6 +135,52 @@ int paste(int copyCommand, int pasteCommand, const QString& source, const QStrin
     return 0;
 }
 
+// Shows nothing and is never stopped: the engine's own cost, with none of the window's.
+class QuietProgress : public engine::CopyProgress {
+public:
+    void showFolders(const QString&, const QString&) override {}
+    void showFilesCopied(qint32) override {}
+    void showFileProgress(int, int) override {}
+    void showFolderProgress(int, int) override {}
+    void betweenFiles() override {}
+    void insideFile() override {}
+    bool stopRequested() override { return false; }
+    bool folderExcluded(int) override { return false; }
+};
+
+int enginePaste(int copyCommand, int pasteCommand, const QString& source, const QString& target) {
+    host::LinuxFileSystem fileSystem(host::drivesAt({{QLatin1Char('c'), QStringLiteral("/")}}));
+    host::SystemClock timeOfDay;
+    engine::CopyEngine copyEngine(fileSystem, timeOfDay);
+    QuietProgress progress;
+    engine::CopyRequest request;
+    request.source = onDriveC(source);
+    request.target = onDriveC(target);
+    request.command = static_cast<engine::CopyCommand>(copyCommand);
+    request.rule = static_cast<engine::PasteRule>(pasteCommand);
+    QElapsedTimer clock;
+    clock.start();
+    if (request.command == engine::CopyCommand::FolderTree)
+        request.folders = copyEngine.scanTree(request.source);
+    if (request.command == engine::CopyCommand::CheckedFiles)
+        for (const host::FileEntry& file :
+             fileSystem.fileEntries(request.source, host::ReadOnlyDetail::NotNeeded))
+            request.files.append({file.name, true});
+    const qint64 scanned = clock.nsecsElapsed();
+    const engine::CopyResult result = copyEngine.run(request, progress);
+    const qint64 done = clock.nsecsElapsed();
+    const auto seconds = [](qint64 ns) { return static_cast<double>(ns) / 1e9; };
+    std::printf("scan %.4f copy %.4f total %.4f files %d folders %lld\n", seconds(scanned),
+                seconds(done - scanned), seconds(done), result.filesCopied,
+                static_cast<long long>(request.folders.size()));
+    if (result.errorNumber != 0) {
+        std::fprintf(stderr, "run did not succeed: %d %s %s\n", result.errorNumber,
+                     qPrintable(host::errorText(result.errorNumber)), qPrintable(result.errorPath));
+        return 1;
+    }
+    return 0;
+}
+
 int hostCopy(const QString& source, const QString& target) {
     host::LinuxFileSystem fileSystem(host::drivesAt({{QLatin1Char('c'), QStringLiteral("/")}}));
     // The folders and files are listed before the clock starts: a run lists them in its scan.
@@ -188,6 +240,8 @@ int main(int argc, char* argv[]) {
         return list(args[1]);
     if (args.size() == 3 && args[0] == QLatin1String("host-copy"))
         return hostCopy(args[1], args[2]);
+    if (args.size() == 5 && args[0] == QLatin1String("engine"))
+        return enginePaste(args[1].toInt(), args[2].toInt(), args[3], args[4]);
     if ((args.size() == 5 || args.size() == 6) && args[0] == QLatin1String("paste"))
         return paste(args[1].toInt(), args[2].toInt(), args[3], args[4], args.size() == 6);
     return usage();

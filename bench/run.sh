@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Times Dravelin's paste against cp -a, rsync -a and find on generated trees, in one run, warm cache,
-# and checks every ratio against its target. Exits non-zero when a target is missed.
+# Times Dravelin's paste, through the window and through the copy engine alone, against cp -a, rsync -a
+# and find on generated trees, in one run, warm cache, and checks every ratio against its target.
+# Exits non-zero when a target is missed.
 # Usage: bash bench/run.sh [CASE ...]     (no case: all of them; see the list below)
 # Environment: WORK (folder on the disk to measure, default /var/tmp/dravelin-bench), RUNS (best of,
 # default 3), PLOT (where the plot goes, default docs/performance-per-file.png).
+#
+# A paste puts what it wrote on the disk before it says it is done (syncfs of the target): a copy is
+# compared with cp -a followed by sync -f of the same file system, the same end state. Pasting an
+# unchanged tree again writes nothing, so nothing is flushed, and rsync -a is taken as it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 work=${WORK:-/var/tmp/dravelin-bench}
 runs=${RUNS:-3}
 plot=${PLOT:-docs/performance-per-file.png}
-all_cases=(tree10k tree10k-again tree100k tree100k-again flat1k flat10k flat100k flat-scaling folders10k
-           scan11k scan20k scan111k big1g sparse10g flush10k flush1g)
+all_cases=(tree10k tree10k-again tree100k tree100k-again flat1k flat10k flat100k flat-scaling flat200k
+           flat200k-again fresh10k folders10k scan11k scan20k scan111k big1g sparse10g flush10k flush1g)
 cases=("$@")
 [ ${#cases[@]} -eq 0 ] && cases=("${all_cases[@]}")
 
@@ -44,17 +49,20 @@ best() {
     done
     echo "$best_time"
 }
-# best of $runs of one field ("total", "scan") of the bench program; the longest gap of all runs goes
-# to $gap_file
+field() { echo "$1" | awk -v f="$2" '{for (i=1;i<NF;i++) if ($i==f) print $(i+1)}'; }
+# best of $runs of one field ("total", "scan") of the bench program run as MODE ("paste" through the
+# window, "engine" alone); the window's longest gap of every run goes to $gap_file, the files copied
+# to $files_file
 gap_file=$work/gaps
 best_ours() {
-    local field=$1 args=$2 prepare=${3:-true} best_time=
+    local mode=$1 field_name=$2 args=$3 prepare=${4:-true} best_time=
     for _ in $(seq "$runs"); do
         eval "$prepare"
         local line t
-        line=$(eval "$bench paste $args" 2>/dev/null)
-        t=$(echo "$line" | awk -v f="$field" '{for (i=1;i<NF;i++) if ($i==f) print $(i+1)}')
-        echo "$line" | awk -v c="$current_case" '{for (i=1;i<NF;i++) if ($i=="gap") print $(i+1), c}' >>"$gap_file"
+        line=$(eval "$bench $mode $args" 2>/dev/null) || { echo "the $mode run failed: $args" >&2; exit 1; }
+        t=$(field "$line" "$field_name")
+        [ "$mode" = paste ] && echo "$(field "$line" gap) $current_case" >>"$gap_file"
+        field "$line" files >"$work/files"
         best_time=$(echo "$t $best_time" | awk '{t=$1; if ($2!="" && $2<t) t=$2; printf "%.4f", t}')
     done
     echo "$best_time"
@@ -71,14 +79,33 @@ report() {
     within "$r" "$5" || { verdict=MISSED; missed=1; }
     results+=("$(printf '| %s | %s | %s %s | %s %s | %s × | ≤ %s × | %s |' "$1" "$2" "$3" "$unit" "$4" "$unit" "$r" "$5" "$verdict")")
 }
-
 # note CASE WHAT FIGURE: a measure without a target
 note() {
     results+=("$(printf '| %s | %s | %s | | | | measured |' "$1" "$2" "$3")")
 }
 
+# What the window adds to the engine alone, per file, in every copy case; the largest is checked.
+adds_file=$work/window-adds
+# paste_case CASE WHAT ARGS PREPARE REFERENCE_TIME TARGET: the paste through the window against the
+# reference, and beside it the engine alone
+paste_case() {
+    local name=$1 what=$2 args=$3 prepare=$4 reference=$5 target=$6 window engine files
+    window=$(best_ours paste total "$args" "$prepare")
+    files=$(cat "$work/files")
+    engine=$(best_ours engine total "$args" "$prepare")
+    last_window=$window
+    if [ "$target" = - ]; then
+        note "$name" "$what" "$window s, reference $reference s"
+    else
+        report "$name" "$what" "$window" "$reference" "$target"
+    fi
+    note "$name-engine" "the same through the copy engine alone" "$engine s"
+    [ "$files" -gt 0 ] && echo "$window $engine $files $name" >>"$adds_file"
+}
+
 plot_data=$work/per-file.dat
 : >"$gap_file"
+: >"$adds_file"
 
 run_case() {
     case $1 in
@@ -92,23 +119,46 @@ run_case() {
             what="100,000 small files in 1,000 folders"
         fi
         if [ "$1" = "$tree" ]; then
-            cp_time=$(best "cp -a $work/$tree $out/tree" "$fresh")
-            ours=$(best_ours total "2 1 $work/$tree $out/tree" "$fresh && mkdir $out/tree")
-            report "$1" "$what, tree copy replacing, against cp -a" "$ours" "$cp_time" 1.0
+            cp_time=$(best "cp -a $work/$tree $out/tree && sync -f $out" "$fresh")
+            paste_case "$1" "$what, tree copy replacing, against cp -a and sync" "2 1 $work/$tree $out/tree" \
+                "$fresh && mkdir $out/tree" "$cp_time" 0.9
         else
             eval "$fresh" && cp -a "$work/$tree" "$out/tree"
             rsync_time=$(best "rsync -a $work/$tree/ $out/tree/")
-            ours=$(best_ours total "2 2 $work/$tree $out/tree")
-            report "$1" "the same again, only where needed, against a no-op rsync -a" "$ours" "$rsync_time" 1.0
+            paste_case "$1" "the same again, only where needed, against a no-op rsync -a" \
+                "2 2 $work/$tree $out/tree" true "$rsync_time" 0.8
         fi ;;
-    flat1k | flat10k | flat100k)
-        local n=$((${1//[!0-9]/} * 1000))
+    flat1k | flat10k | flat100k | flat200k)
+        local n=$((${1//[!0-9]/} * 1000)) target=0.9
+        case $1 in flat1k) target=1.0 ;; flat200k) target=1.0 ;; esac
         make_once "$1" "$bench generate-tree $work/$1 1 $n 100"
-        cp_time=$(best "cp -a $work/$1/map000 $out/flat" "$fresh")
-        rsync_time=$(best "rsync -a $work/$1/map000/ $out/flat/" "$fresh")
-        ours=$(best_ours total "1 2 $work/$1/map000 $out/flat" "$fresh && mkdir $out/flat")
-        report "$1" "a folder of $n files, only where needed, into an empty folder, against cp -a" "$ours" "$cp_time" 1.0
-        echo "$n $ours $cp_time $rsync_time" >>"$plot_data" ;;
+        cp_time=$(best "cp -a $work/$1/map000 $out/flat && sync -f $out" "$fresh")
+        rsync_time=$(best "rsync -a $work/$1/map000/ $out/flat/ && sync -f $out" "$fresh")
+        paste_case "$1" "a folder of $n files, only where needed, into an empty folder, against cp -a and sync" \
+            "1 2 $work/$1/map000 $out/flat" "$fresh && mkdir $out/flat" "$cp_time" "$target"
+        echo "$n $last_window $cp_time $rsync_time" >>"$plot_data"
+        if [ "$1" = flat200k ]; then
+            eval "$fresh" && mkdir "$out/flat"
+            /usr/bin/time -o "$work/peak" -f '%M' "$bench" paste 1 2 "$work/$1/map000" "$out/flat" >/dev/null 2>&1
+            report "$1-memory" "peak memory of that paste (the whole program), against 128 MB" \
+                "$(awk '{printf "%.1f", $1/1024}' "$work/peak")" 128 1.0 MB
+        fi ;;
+    flat200k-again)
+        make_once flat200k "$bench generate-tree $work/flat200k 1 200000 100"
+        eval "$fresh" && cp -a "$work/flat200k/map000" "$out/flat"
+        rsync_time=$(best "rsync -a $work/flat200k/map000/ $out/flat/")
+        paste_case "$1" "the folder of 200,000 files again, only where needed, against a no-op rsync -a" \
+            "1 2 $work/flat200k/map000 $out/flat" true "$rsync_time" 0.8
+        /usr/bin/time -o "$work/peak" -f '%M' "$bench" paste 1 2 "$work/flat200k/map000" "$out/flat" >/dev/null 2>&1
+        report "$1-memory" "peak memory of that paste (the whole program, both lists full), against 128 MB" \
+            "$(awk '{printf "%.1f", $1/1024}' "$work/peak")" 128 1.0 MB ;;
+    fresh10k)
+        # A tree written a moment before it is copied: its files' times lie in the tick that still
+        # runs, which the copy waits out; the window must stay alive meanwhile.
+        local fresh_tree="rm -rf $work/fresh10k && $bench generate-tree $work/fresh10k 100 100 4096"
+        cp_time=$(best "cp -a $work/fresh10k $out/tree && sync -f $out" "$fresh && $fresh_tree")
+        paste_case "$1" "10,000 × 4 KiB written just before, tree copy replacing, against cp -a and sync" \
+            "2 1 $work/fresh10k $out/tree" "$fresh && mkdir $out/tree && $fresh_tree" "$cp_time" - ;;
     flat-scaling)
         for c in flat1k flat100k; do grep -q "^$((${c//[!0-9]/} * 1000)) " "$plot_data" 2>/dev/null || run_case "$c"; done
         small=$(awk '$1==1000 {print $2/1000}' "$plot_data" | tail -1)
@@ -117,9 +167,9 @@ run_case() {
             "$(awk -v t="$small" 'BEGIN {printf "%.1f", t*1e6}')" 1.2 µs ;;
     folders10k)
         make_once folders10k "mkdir -p $work/folders10k && (cd $work/folders10k && seq -f 'd%05g' 1 10000 | xargs mkdir)"
-        cp_time=$(best "cp -a $work/folders10k $out/tree" "$fresh")
-        ours=$(best_ours total "2 2 $work/folders10k $out/tree" "$fresh && mkdir $out/tree")
-        report "$1" "a tree copy that creates 10,000 folders, only where needed, against cp -a" "$ours" "$cp_time" 1.0 ;;
+        cp_time=$(best "cp -a $work/folders10k $out/tree && sync -f $out" "$fresh")
+        paste_case "$1" "a tree copy that creates 10,000 folders, only where needed, against cp -a and sync" \
+            "2 2 $work/folders10k $out/tree" "$fresh && mkdir $out/tree" "$cp_time" 1.0 ;;
     scan11k | scan20k | scan111k)
         case $1 in
         scan11k) make_once deep4 "$bench generate-folders $work/deep4 10 4"; src=$work/deep4 ;;
@@ -127,7 +177,7 @@ run_case() {
         scan111k) make_once deep5 "$bench generate-folders $work/deep5 10 5"; src=$work/deep5 ;;
         esac
         find_time=$(best "find $src -type d")
-        ours=$(best_ours scan "2 1 $src $out scan-only" "$fresh")
+        ours=$(best_ours paste scan "2 1 $src $out scan-only" "$fresh")
         report "$1" "scan of $(find "$src" -type d | wc -l) folders against find -type d" "$ours" "$find_time" 1.0
         if [ "$1" = scan111k ]; then
             eval "$fresh"
@@ -137,16 +187,16 @@ run_case() {
         fi ;;
     big1g)
         make_once big "mkdir -p $work/big && $bench generate-file $work/big/one.bin $((1024 * 1024 * 1024))"
-        cp_time=$(best "cp $work/big/one.bin $out/one.bin" "$fresh")
-        ours=$(best_ours total "1 1 $work/big $out" "$fresh")
-        report "$1" "one file of 1 GiB against cp (time; speed is the inverse)" "$ours" "$cp_time" 1.0 ;;
+        cp_time=$(best "cp $work/big/one.bin $out/one.bin && sync -f $out" "$fresh")
+        ours=$(best_ours paste total "1 1 $work/big $out" "$fresh")
+        report "$1" "one file of 1 GiB against cp and sync (time; speed is the inverse)" "$ours" "$cp_time" 1.0 ;;
     sparse10g)
         make_once sparse "mkdir -p $work/sparse && truncate -s 10G $work/sparse/disk.img && printf 'data' | dd of=$work/sparse/disk.img bs=1 seek=5000000000 conv=notrunc status=none"
-        ours=$(best_ours total "1 1 $work/sparse $out" "$fresh")
+        ours=$(best_ours paste total "1 1 $work/sparse $out" "$fresh")
         report "$1" "a sparse file of 10 GiB with 4 bytes of data, against 1 s" "$ours" 1.0 1.0 ;;
     flush10k | flush1g)
         # What putting the copies on the disk costs at the end of a run: the copy through the file
-        # system service alone, then its flush, each the best of the runs, against the copy alone.
+        # system service alone, then its flush, each the best of the runs.
         if [ "$1" = flush10k ]; then
             make_once tree10k "$bench generate-tree $work/tree10k 100 100 4096"; src=$work/tree10k
             what="10,000 × 4 KiB"
@@ -174,7 +224,11 @@ done
 rm -rf "$out"
 
 read -r gap gap_case < <(sort -g "$gap_file" | tail -1) || true
-[ -n "${gap:-}" ] && report "gap" "longest time the window stood still while files were copied (in $gap_case), against 100 ms" "$gap" 100 1.0 ms
+[ -n "${gap:-}" ] && report "gap" "longest time the window stood still while files were copied (in $gap_case), against 50 ms" "$gap" 50 1.0 ms
+if [ -s "$adds_file" ]; then
+    read -r adds adds_case < <(awk '{printf "%.2f %s\n", ($1-$2)/$3*1e6, $4}' "$adds_file" | sort -g | tail -1)
+    report "window-adds" "what the window adds to the engine alone, per file (most in $adds_case), against 3 µs" "$adds" 3 1.0 µs
+fi
 
 echo
 echo "| case | work | Dravelin | reference | ratio | target | |"
@@ -190,12 +244,12 @@ set title "Time per file, a folder of small files copied into an empty folder"
 set xlabel "files in the folder"
 set ylabel "microseconds per file"
 set logscale x
-set xrange [700:140000]
+set xrange [700:280000]
 set yrange [0:*]
 set key bottom right
 plot "$plot_data.us" using 1:2 with linespoints title "Dravelin, only where needed", \
-     "" using 1:3 with linespoints title "cp -a", \
-     "" using 1:4 with linespoints title "rsync -a"
+     "" using 1:3 with linespoints title "cp -a, sync", \
+     "" using 1:4 with linespoints title "rsync -a, sync"
 EOF
     echo "plot: $plot"
 fi

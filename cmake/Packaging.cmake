@@ -8,6 +8,9 @@ set(DRAVELIN_HOMEPAGE "https://dravelin.example" CACHE STRING
 set(DRAVELIN_APP_ID "example.dravelin.Dravelin" CACHE STRING "AppStream id of the program")
 configure_file(data/dravelin.metainfo.xml.in ${CMAKE_CURRENT_BINARY_DIR}/${DRAVELIN_APP_ID}.metainfo.xml @ONLY)
 
+# The program names its desktop entry, so that a Wayland desktop ties its window to the entry.
+target_compile_definitions(dravelin PRIVATE DRAVELIN_APP_ID="${DRAVELIN_APP_ID}")
+
 install(TARGETS dravelin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES data/dravelin.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
         RENAME ${DRAVELIN_APP_ID}.desktop)
@@ -20,10 +23,11 @@ set(CPACK_PACKAGE_NAME dravelin)
 set(CPACK_PACKAGE_VENDOR "Dravelin")
 set(CPACK_PACKAGE_CONTACT "Dravelin maintainers <maintainers@users.noreply.c-seed-0618348f.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "copies files and folder trees (Dutch)")
-set(CPACK_PACKAGE_DESCRIPTION
-    "One window with two browsing panes, the source above and the target below. Copies a folder's files,\n"
-    "a folder with all its subfolders or checked files, replacing or only where needed; a failed copy\n"
-    "never leaves a half-written file. All text in the program is Dutch.")
+# One text, joined here: separate quoted pieces would make a CMake list, whose ';' would stand in the text.
+string(JOIN " " CPACK_PACKAGE_DESCRIPTION
+       "One window with two browsing panes, the source above and the target below. Copies a folder's files,"
+       "a folder with all its subfolders or checked files, replacing or only where needed; a failed copy"
+       "never leaves a half-written file. All text in the program is Dutch.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # dravelin_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${DRAVELIN_HOMEPAGE})

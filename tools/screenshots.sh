@@ -6,8 +6,27 @@
 #   bash tools/screenshots.sh                       the guide's set, 1920 × 1080
 #   bash tools/screenshots.sh <folder> <W>x<H> [<scale>]  one set at another size, for instance
 #   bash tools/screenshots.sh /tmp/4k 3840x2160 2   a 4K screen at a device pixel ratio of 2
+#   bash tools/screenshots.sh --sizes               docs/screenshots/sizes/: the chosen source and the
+#                                                   paste panel with its exclusion list on five screens
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [ "${1:-}" = --sizes ]; then
+    sizes=docs/screenshots/sizes
+    mkdir -p "$sizes"
+    for screen in 800x600:1 1366x768:1 1920x1080:1 2560x1440:1 3840x2160:2; do
+        size=${screen%:*}
+        scale=${screen#*:}
+        name=$size
+        [ "$scale" = 1 ] || name=$size-schaal-$scale
+        set_folder=$(mktemp -d)
+        bash "$PWD/tools/screenshots.sh" "$set_folder" "$size" "$scale"
+        cp "$set_folder/2-bron.png" "$sizes/$name-bron.png"
+        cp "$set_folder/7-uitsluiten.png" "$sizes/$name-uitsluiten.png"
+        rm -rf "$set_folder"
+    done
+    exit 0
+fi
 out=${1:-docs/screenshots}
 size=${2:-1920x1080}
 scale=${3:-1}

@@ -1,5 +1,6 @@
 #include "controls/ListBox.h"
 
+#include "controls/LeftButtonOnly.h"
 #include "controls/MouseCodes.h"
 #include "controls/SortedTexts.h"
 
@@ -62,9 +63,18 @@ int ListBox::row(const QString& text) const {
 }
 
 void ListBox::mousePressEvent(QMouseEvent* event) {
-    QListView::mousePressEvent(event);
+    // The view would make the pressed entry current for any button.
+    passLeftButtonOnly(*event, [&] { QListView::mousePressEvent(event); });
     const MousePress press = mousePressOf(*event);
     emit mouseDown(press.button, press.shift, press.x, press.y);
+}
+
+void ListBox::mouseReleaseEvent(QMouseEvent* event) {
+    passLeftButtonOnly(*event, [&] { QListView::mouseReleaseEvent(event); });
+}
+
+void ListBox::mouseDoubleClickEvent(QMouseEvent* event) {
+    passLeftButtonOnly(*event, [&] { QListView::mouseDoubleClickEvent(event); });
 }
 
 } // namespace controls

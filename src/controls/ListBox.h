@@ -8,7 +8,9 @@ class SortedTexts;
 
 // The marking list box: texts in the order of their characters' codes, of which the user marks any
 // number. It reports every mouse-button press with its button (1 left, 2 right, 4 middle), after the
-// list's own handling of the press, and a click on an entry. The texts are held once, in a plain
+// list's own handling of the press, and a click on an entry. Only the left button marks an entry and
+// moves the focus: a press of another button leaves both where they were, so that its handler reads
+// the entry focused before. The texts are held once, in a plain
 // list, rather than as an item object each: listing every folder of a large tree stays small.
 class ListBox : public QListView {
     Q_OBJECT
@@ -40,6 +42,8 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
     SortedTexts* texts_;

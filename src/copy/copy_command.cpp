@@ -1,16 +1,16 @@
+#include "controls/FileListView.h"
 #include "main/frmDravelin.h"
 #include "main/messages.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
-#include <QTreeWidget>
 
 namespace {
 
-bool anyRowChecked(const QTreeWidget& view) {
-    for (int row = 0; row < view.topLevelItemCount(); ++row)
-        if (view.topLevelItem(row)->checkState(0) == Qt::Checked)
+bool anyRowChecked(const controls::FileListView& view) {
+    for (int row = 0; row < view.rowCount(); ++row)
+        if (view.isChecked(row))
             return true;
     return false;
 }

@@ -1,8 +1,7 @@
+#include "controls/FileListView.h"
 #include "controls/ListBox.h"
 #include "copy/PanelProgress.h"
 #include "main/frmDravelin.h"
-
-#include <QTreeWidget>
 
 void frmDravelin::CopyMapSub() {
     copyWithEngine(engine::CopyCommand::FolderFiles, engine::PasteRule::ReplaceAll);
@@ -39,12 +38,10 @@ void frmDravelin::copyWithEngine(engine::CopyCommand command, engine::PasteRule 
     request.rule = rule;
     request.filesCopiedBefore = FilesCopied;
     if (command == engine::CopyCommand::CheckedFiles) {
-        const int rows = lvwFilesUp->topLevelItemCount();
+        const int rows = lvwFilesUp->rowCount();
         request.files.reserve(rows);
-        for (int row = 0; row < rows; ++row) {
-            const QTreeWidgetItem* item = lvwFilesUp->topLevelItem(row);
-            request.files.append({item->text(0), item->checkState(0) == Qt::Checked});
-        }
+        for (int row = 0; row < rows; ++row)
+            request.files.append({lvwFilesUp->fileRow(row).name, lvwFilesUp->isChecked(row)});
     } else if (command == engine::CopyCommand::FolderTree) {
         request.folders = lstFindAllMaps->texts();
     }

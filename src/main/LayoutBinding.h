@@ -3,6 +3,7 @@
 #include "controls/ClickLabel.h"
 #include "controls/DirListBox.h"
 #include "controls/DriveListBox.h"
+#include "controls/FileListView.h"
 #include "controls/ListBox.h"
 #include "main/frmDravelin.h"
 #include "main/layout.h"
@@ -16,7 +17,6 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTreeWidget>
 
 #include <array>
 #include <cstddef>

@@ -14,6 +14,8 @@
 
 #include <array>
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -25,18 +27,23 @@ class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
-class QTreeWidget;
 
 namespace controls {
 class ClickLabel;
 class DirListBox;
 class DriveListBox;
+class FileListView;
 class ListBox;
+class ScaledStyle;
 } // namespace controls
+
+namespace layout {
+struct Control;
+} // namespace layout
 
 // The program's only window: every control, the shared state and almost every procedure.
 // Its member functions live in the files of the subsystems they belong to:
-//   src/main/   construction, start-up, Exit, Help, DisableEnableFormSub
+//   src/main/   construction and places, start-up, Exit, Help, DisableEnableFormSub
 //   src/panes/  drives.cpp, folders_and_files.cpp, filter.cpp
 //   src/copy/   copy_command.cpp, paste_run.cpp, file_copy_step.cpp, folder_copies.cpp,
 //               exclusion_list.cpp
@@ -128,7 +135,7 @@ public:
     std::array<QLabel*, 2> Label3{}; // " Pad"
     QLabel* lblPathUp = nullptr;
     controls::DirListBox* dirUp = nullptr;
-    QTreeWidget* lvwFilesUp = nullptr;
+    controls::FileListView* lvwFilesUp = nullptr;
     // Upper filter
     QLabel* Label5 = nullptr;
     QLineEdit* txtExtensieUp = nullptr;
@@ -145,7 +152,7 @@ public:
     QPushButton* cmdMapNew = nullptr;
     controls::ClickLabel* lblPathDown = nullptr;
     controls::DirListBox* dirDown = nullptr;
-    QTreeWidget* lvwFilesDown = nullptr;
+    controls::FileListView* lvwFilesDown = nullptr;
     // Exclusion list
     QGroupBox* fraMapsAndSubMaps = nullptr;
     controls::ListBox* lstFindAllMaps = nullptr;
@@ -202,9 +209,11 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildWindow();
+    void placeControls();
     void connectEvents();
     void ChangeDriveUpSub();
     void ChangeDriveDownSub();
@@ -220,6 +229,9 @@ private:
     // How often the panel shows a running copy (tests may have it shown at every step).
     PanelPace panelPace_;
     bool activated_ = false;
+    // Every control with the row of the layout it was made from, and the style that grows its parts.
+    std::vector<std::pair<QWidget*, const layout::Control*>> placed_;
+    controls::ScaledStyle* scaledStyle_ = nullptr;
 
     // Runs work; a host error that ends it is a beep (a folder or drive that cannot be read now).
     void beepOnHostError(const std::function<void()>& work);

@@ -2,6 +2,7 @@
 
 #include "main/LayoutBinding.h"
 
+#include <algorithm>
 #include <array>
 
 namespace layout {
@@ -121,7 +122,24 @@ constexpr auto menuTable = std::to_array<MenuItem>({
 });
 // clang-format on
 
+// The frames at the window's level reach this far; the margin is the one left of and above them.
+constexpr QSize drawnExtent() {
+    int right = 0, bottom = 0, margin = table[0].place.left;
+    for (const Control& row : table) {
+        if (*row.parent)
+            continue;
+        right = std::max(right, row.place.left + row.place.width);
+        bottom = std::max(bottom, row.place.top + row.place.height);
+        margin = std::min({margin, row.place.left, row.place.top});
+    }
+    return {right + margin, bottom + margin};
+}
+
 } // namespace
+
+QSize drawnClient() {
+    return drawnExtent();
+}
 
 std::span<const Control> controls() {
     return table;

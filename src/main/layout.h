@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QString>
 
 #include <span>
@@ -31,7 +32,7 @@ enum class Kind {
     ListBox,        // controls::DriveListBox: single selection, a keyboard change is a click too
     MarkingListBox, // controls::ListBox: sorted, each click marks or unmarks an entry
     FolderList,     // controls::DirListBox
-    FileListView,   // QTreeWidget in report view; the caption holds the column headers, '|' between them
+    FileListView,   // controls::FileListView; the caption holds the column headers, '|' between them
     ProgressBar,    // QProgressBar, 0 to 100
 };
 
@@ -84,6 +85,10 @@ struct MenuItem {
 
 // The menu bar, in order.
 std::span<const MenuItem> menus();
+
+// The client area the layout was drawn to fill, in twips: its frames, with the margin they keep at the
+// left and top kept at the right and bottom as well.
+QSize drawnClient();
 
 // The window: its caption, back colour and restored place.
 inline constexpr const char* windowCaption = "Dravelin";

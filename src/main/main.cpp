@@ -36,6 +36,10 @@ private:
 
 int main(int argc, char* argv[]) {
     host::prepareApplication();
+    // The window's class on X11 is the application's name, which the desktop entry gives as
+    // StartupWMClass; on Wayland the application id is the entry's own name.
+    QCoreApplication::setApplicationName(QStringLiteral("dravelin"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(DRAVELIN_APP_ID));
     QApplication app(argc, argv);
     host::installDutchTranslations(app);
     host::LinuxFileSystem fileSystem(host::mountedDrives());

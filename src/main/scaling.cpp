@@ -10,34 +10,54 @@ namespace {
 
 constexpr int twipsPerDrawnPixel = 15;
 constexpr QSize drawnScreen(1024, 768);
+// The menu bar the layout was drawn under: one line of the drawn font.
+constexpr int drawnMenuBarTwips = 300;
+
+double pixelsOf(int twips) {
+    return double(twips) / twipsPerDrawnPixel;
+}
 
 } // namespace
 
-Scale Scale::forScreen(const QSize& available) {
-    const double byWidth = double(available.width()) / drawnScreen.width();
-    const double byHeight = double(available.height()) / drawnScreen.height();
-    return Scale(std::max(1.0, std::min(byWidth, byHeight)));
+Scale Scale::forClient(const QSize& client) {
+    const QSize drawn = drawnClient();
+    return Scale(client.width() / pixelsOf(drawn.width()), client.height() / pixelsOf(drawn.height()));
 }
 
-int Scale::pixels(int twips) const {
-    return qRound(twips * factor_ / twipsPerDrawnPixel);
+Scale Scale::forMenuBar(const QSize& window) {
+    const QSize drawn = drawnClient();
+    return Scale(window.width() / pixelsOf(drawn.width()),
+                 window.height() / pixelsOf(drawn.height() + drawnMenuBarTwips));
+}
+
+double Scale::smaller() const {
+    return std::min(horizontal_, vertical_);
+}
+
+int Scale::x(int twips) const {
+    return qRound(twips * horizontal_ / twipsPerDrawnPixel);
+}
+
+int Scale::y(int twips) const {
+    return qRound(twips * vertical_ / twipsPerDrawnPixel);
 }
 
 QRect Scale::rect(const Place& place) const {
-    const int left = pixels(place.left);
-    const int top = pixels(place.top);
-    return {left, top, pixels(place.left + place.width) - left, pixels(place.top + place.height) - top};
+    const int left = x(place.left);
+    const int top = y(place.top);
+    return {left, top, x(place.left + place.width) - left, y(place.top + place.height) - top};
 }
 
 int Scale::fontPixels(int drawnPixels) const {
-    return qRound(drawnPixels * factor_);
+    return std::max(1, qRound(drawnPixels * smaller()));
 }
 
-QRect Scale::restoredWindow(const QRect& available) const {
-    const QSize size(pixels(windowRestored.width), pixels(windowRestored.height));
-    // Centred; on a screen smaller than the window its top-left corner stays on the screen.
-    const int left = available.left() + std::max(0, (available.width() - size.width()) / 2);
-    const int top = available.top() + std::max(0, (available.height() - size.height()) / 2);
+QRect Scale::restoredWindow(const QRect& available) {
+    const Scale screen(double(available.width()) / drawnScreen.width(),
+                       double(available.height()) / drawnScreen.height());
+    const QSize size(screen.x(windowRestored.width), screen.y(windowRestored.height));
+    const int left = available.left() + (available.width() - size.width()) / 2;
+    const int top = available.top() + (available.height() - size.height()) / 2;
     return {QPoint(left, top), size};
 }
 

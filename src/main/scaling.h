@@ -8,29 +8,39 @@
 namespace layout {
 
 // How twips become device-independent pixels. The layout was drawn to fill a 1024 × 768 screen at 15
-// twips to the pixel; on a larger screen everything grows by one factor, so that the layout fills the
-// window as it filled that screen. The factor is chosen once, when the window is built, and nothing
-// moves afterwards.
+// twips to the pixel; it fills the window's client area as it filled that screen, each axis by its own
+// factor: widths and horizontal places by the client's width, heights and vertical places by its
+// height. Fonts, icons and check boxes grow by the smaller factor, so that a caption still fits its box
+// both ways. A client smaller than drawn gives factors below 1: everything shrinks, nothing is cut off.
 class Scale {
 public:
-    // The factor for a screen whose free area (without panels and docks) is available: the smaller of
-    // width / 1024 and height / 768, so that the whole layout fits; never below 1, where the captions
-    // would no longer be readable.
-    static Scale forScreen(const QSize& available);
-    explicit Scale(double factor = 1.0)
-        : factor_(factor) {}
+    // The factors for a client area of this size.
+    static Scale forClient(const QSize& client);
+    // The factors for the menu bar's font, from the window's whole inside (menu bar and client area).
+    // The client area's height depends on the menu bar's, so the menu bar cannot follow the client's
+    // factors without a feedback between the two.
+    static Scale forMenuBar(const QSize& window);
+    explicit Scale(double horizontal = 1.0, double vertical = 1.0)
+        : horizontal_(horizontal)
+        , vertical_(vertical) {}
 
-    double factor() const { return factor_; }
-    int pixels(int twips) const;
+    double horizontal() const { return horizontal_; }
+    double vertical() const { return vertical_; }
+    double smaller() const;
     // Edges are rounded, not sizes, so that controls that touch in twips still touch in pixels.
     QRect rect(const Place& place) const;
-    // A font size drawn in pixels at 15 twips to the pixel.
+    int x(int twips) const;
+    int y(int twips) const;
+    // A font size drawn in pixels at 15 twips to the pixel; at least one pixel.
     int fontPixels(int drawnPixels) const;
-    // The restored window: the window's own size, scaled, centred on the available area.
-    QRect restoredWindow(const QRect& available) const;
+
+    // The restored window: its drawn size, grown with the screen's free area (without panels and docks)
+    // as the client area grows with the window, and centred on that area.
+    static QRect restoredWindow(const QRect& available);
 
 private:
-    double factor_;
+    double horizontal_;
+    double vertical_;
 };
 
 } // namespace layout

@@ -1,12 +1,12 @@
 #include "controls/DirListBox.h"
 #include "controls/DriveListBox.h"
+#include "controls/FileListView.h"
 #include "host/HostError.h"
 #include "main/frmDravelin.h"
 
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QTreeWidget>
 
 // The start-up sequence. It runs once, when the window is first shown, before the user can act.
 void frmDravelin::Form_Activate() {
@@ -22,7 +22,7 @@ void frmDravelin::Form_Activate() {
 
     lstDrivesUp->clear();
     lstDrivesDown->clear();
-    for (QTreeWidget* view : {lvwFilesUp, lvwFilesDown}) {
+    for (controls::FileListView* view : {lvwFilesUp, lvwFilesDown}) {
         view->clear();
         view->setColumnWidth(0, view->width() / 4 * 3);
     }

@@ -1,7 +1,9 @@
 #include "controls/ClickLabel.h"
 #include "controls/DirListBox.h"
 #include "controls/DriveListBox.h"
+#include "controls/FileListView.h"
 #include "controls/ListBox.h"
+#include "controls/ScaledStyle.h"
 #include "controls/ShownNames.h"
 #include "controls/TypingLimit.h"
 #include "main/frmDravelin.h"
@@ -14,6 +16,7 @@
 #include <QHash>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPalette>
@@ -22,37 +25,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStringList>
-#include <QTreeWidget>
 
 namespace {
-
-// Fonts in pixels at 15 twips to the pixel, scaled with the places: the captions were drawn for these
-// sizes and must fit their boxes (a button of the filter is 17 pixels high). A caption that would still
-// be cut off gets a smaller size.
-constexpr int basePixels = 11;
-constexpr int pathPixels = 16;
-constexpr int smallestPixels = 8;
-// Narrow faces first, close to the face the window was drawn with; the toolkit's own face otherwise.
-const QStringList fontFamilies{QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
-                               QStringLiteral("Nimbus Sans")};
-
-// Makes the widget's font small enough that its caption fits in its box on the lines the box has room for.
-// A label wraps at blanks; a button's caption stays on one line, however high the button.
-void fitCaption(QWidget* widget, const QString& caption, int smallest) {
-    QFont font = widget->font();
-    const int room = widget->width() - 6; // borders and the toolkit's margins
-    const bool wraps = qobject_cast<QLabel*>(widget) != nullptr;
-    for (;;) {
-        const QFontMetrics metrics(font);
-        const int lines = wraps ? qMax(1, (widget->height() - 2) / metrics.lineSpacing()) : 1;
-        const bool fits = metrics.horizontalAdvance(caption.trimmed()) <= room * lines &&
-                          metrics.height() <= widget->height() - 2;
-        if (fits || font.pixelSize() <= smallest)
-            break;
-        font.setPixelSize(font.pixelSize() - 1);
-    }
-    widget->setFont(font);
-}
 
 // The toolkit's own palette, set explicitly so that it does not inherit the window's dark red.
 QPalette toolkitGrey() {
@@ -61,7 +35,7 @@ QPalette toolkitGrey() {
     return palette;
 }
 
-void styleLabel(QLabel* label, const layout::Control& row, const layout::Scale& scale) {
+void styleLabel(QLabel* label, const layout::Control& row) {
     // Labels show names as they are, never as markup: a folder may be called "<b>x</b>".
     label->setTextFormat(Qt::PlainText);
     label->setText(QString::fromUtf8(row.caption));
@@ -78,25 +52,17 @@ void styleLabel(QLabel* label, const layout::Control& row, const layout::Scale& 
         horizontal = Qt::AlignRight;
     label->setAlignment(horizontal | Qt::AlignVCenter);
 
-    QFont font = label->font();
+    // Its font is set with the places (window_placing.cpp).
     if (row.flags & layout::PathLook) {
-        font.setPixelSize(scale.fontPixels(pathPixels));
-        font.setBold(true);
         QPalette palette = label->palette();
         const int grey = layout::pathLookGrey;
         palette.setColor(QPalette::Window, QColor(grey, grey, grey));
         label->setPalette(palette);
         label->setAutoFillBackground(true);
     }
-    if (row.flags & (layout::Bold | layout::BoldItalic))
-        font.setBold(true);
-    if (row.flags & layout::BoldItalic)
-        font.setItalic(true);
-    label->setFont(font);
 }
 
-QWidget* makeControl(const layout::Control& row, QWidget* parent, host::FileSystem& fileSystem,
-                     const layout::Scale& scale) {
+QWidget* makeControl(const layout::Control& row, QWidget* parent, host::FileSystem& fileSystem) {
     using layout::Kind;
     QWidget* widget = nullptr;
     switch (row.kind) {
@@ -111,7 +77,7 @@ QWidget* makeControl(const layout::Control& row, QWidget* parent, host::FileSyst
     case Kind::Label:
     case Kind::ClickLabel: {
         QLabel* label = row.kind == Kind::Label ? new QLabel(parent) : new controls::ClickLabel(parent);
-        styleLabel(label, row, scale);
+        styleLabel(label, row);
         widget = label;
         break;
     }
@@ -129,16 +95,9 @@ QWidget* makeControl(const layout::Control& row, QWidget* parent, host::FileSyst
         widget = memo;
         break;
     }
-    case Kind::Button: {
-        auto* button = new QPushButton(QString::fromUtf8(row.caption), parent);
-        if (row.flags & layout::Bold) {
-            QFont font = button->font();
-            font.setBold(true);
-            button->setFont(font);
-        }
-        widget = button;
+    case Kind::Button:
+        widget = new QPushButton(QString::fromUtf8(row.caption), parent);
         break;
-    }
     case Kind::CheckBox:
         widget = new QCheckBox(parent);
         break;
@@ -155,14 +114,12 @@ QWidget* makeControl(const layout::Control& row, QWidget* parent, host::FileSyst
         widget = new controls::DirListBox(fileSystem, parent);
         break;
     case Kind::FileListView: {
-        auto* view = new QTreeWidget(parent);
-        view->setRootIsDecorated(false);
-        view->setUniformRowHeights(true);
-        view->setAllColumnsShowFocus(true);
-        view->setHeaderLabels(QString::fromUtf8(row.caption).split(QLatin1Char('|')));
+        auto* view =
+            new controls::FileListView(QString::fromUtf8(row.caption).split(QLatin1Char('|')), parent);
         // Lengths stand right-aligned in a column just wide enough, leaving the date and time its room.
-        view->headerItem()->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-        view->setColumnWidth(1, scale.pixels(layout::bytesColumnWidth));
+        // The width is the drawn one; the columns keep their share of the view as it changes size.
+        view->setGeometry(layout::Scale().rect(row.place));
+        view->setColumnWidth(1, layout::Scale().x(layout::bytesColumnWidth));
         widget = view;
         break;
     }
@@ -179,12 +136,6 @@ QWidget* makeControl(const layout::Control& row, QWidget* parent, host::FileSyst
     if (auto* view = qobject_cast<QAbstractItemView*>(widget))
         view->setItemDelegate(new controls::ShownNameDelegate(view));
     widget->setObjectName(layout::objectName(row.name, row.index));
-    widget->setGeometry(scale.rect(row.place));
-    // Nothing in the window moves or resizes; a fixed size also spares a layout request for every
-    // new caption, which the paste panel sets after every file.
-    widget->setFixedSize(widget->size());
-    if (*row.caption && (row.kind == Kind::Label || row.kind == Kind::Button))
-        fitCaption(widget, QString::fromUtf8(row.caption), scale.fontPixels(smallestPixels));
     if (*row.tooltip)
         widget->setToolTip(QString::fromUtf8(row.tooltip));
     if (row.flags & layout::Disabled)
@@ -216,28 +167,24 @@ void frmDravelin::buildWindow() {
     setWindowTitle(QString::fromUtf8(layout::windowCaption));
     // No system menu and no minimise, maximise or close buttons: the program is left through Menu > Exit.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
-    // One factor for the whole window, from the screen it opens on.
-    const QRect available = screen()->availableGeometry();
-    const layout::Scale scale = layout::Scale::forScreen(available.size());
-    QFont font = this->font();
-    font.setFamilies(fontFamilies);
-    font.setPixelSize(scale.fontPixels(basePixels));
-    setFont(font);
     // Through the palette, not a style sheet, so that only the window's own background turns dark red.
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, QColor(layout::backRed, layout::backGreen, layout::backBlue));
     setPalette(palette);
-    setGeometry(scale.restoredWindow(available));
+    setGeometry(layout::Scale::restoredWindow(screen()->availableGeometry()));
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
     setCentralWidget(client);
 
+    scaledStyle_ = new controls::ScaledStyle(this);
     Made made;
     for (const layout::Control& row : layout::controls()) {
         QWidget* parent = *row.parent ? made.named<QWidget>(row.parent) : client;
-        QWidget* control = makeControl(row, parent, fileSystem_, scale);
+        QWidget* control = makeControl(row, parent, fileSystem_);
+        scaledStyle_->use(control);
         made.add(control);
+        placed_.emplace_back(control, &row);
         row.member(*this, control, row.index);
     }
 
@@ -261,4 +208,9 @@ void frmDravelin::buildWindow() {
         made.add(object);
         item.member(*this, object, item.index);
     }
+
+    // The places follow the client area: now, and whenever it changes size.
+    layout()->activate();
+    placeControls();
+    client->installEventFilter(this);
 }

@@ -1,10 +1,10 @@
+#include "controls/FileListView.h"
 #include "main/frmDravelin.h"
 #include "main/messages.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTreeWidget>
 
 // The search: refuses a pattern with a forbidden character, otherwise makes the highlighted folder the
 // source and lists its files that match the pattern and the five attribute switches.
@@ -48,19 +48,18 @@ void frmDravelin::chkFileBoxUp_Click(int) {
 
 // Checks every row, letting the window handle its events after each one.
 void frmDravelin::cmdSelectAllUp_Click() {
-    const int n = lvwFilesUp->topLevelItemCount();
+    const int n = lvwFilesUp->rowCount();
     for (int k = 0; k < n; ++k) {
         // A command handled in the pump may have refilled the list with fewer rows: stop at its end.
-        QTreeWidgetItem* row = lvwFilesUp->topLevelItem(k);
-        if (row == nullptr)
+        if (k >= lvwFilesUp->rowCount())
             break;
-        row->setCheckState(0, Qt::Checked);
+        lvwFilesUp->setChecked(k, true);
         toolkit_.pumpEvents();
     }
 }
 
 void frmDravelin::cmdUnSelectAllUp_Click() {
-    const int n = lvwFilesUp->topLevelItemCount();
+    const int n = lvwFilesUp->rowCount();
     for (int k = 0; k < n; ++k)
-        lvwFilesUp->topLevelItem(k)->setCheckState(0, Qt::Unchecked);
+        lvwFilesUp->setChecked(k, false);
 }

@@ -2,13 +2,13 @@
 
 #include "controls/ClickLabel.h"
 #include "controls/DirListBox.h"
+#include "controls/FileListView.h"
 #include "main/frmDravelin.h"
 #include "main/modDravelin.h"
 #include "panes/texts.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QTreeWidget>
 
 namespace {
 
@@ -19,7 +19,7 @@ enum class RowCheckBoxes { Shown, None };
 
 // Replaces the view's rows by one row per file of the source: name, length in bytes, date and time.
 // A file read fails the fill at its row; the rows before it stay.
-void fillFileRows(QTreeWidget& view, controls::FileSource& source, host::FileSystem& fileSystem,
+void fillFileRows(controls::FileListView& view, controls::FileSource& source, host::FileSystem& fileSystem,
                   RowCheckBoxes checkBoxes) {
     frmDravelin& form = frmDravelin::instance();
     form.PathWithBackslash = source.path();
@@ -27,19 +27,26 @@ void fillFileRows(QTreeWidget& view, controls::FileSource& source, host::FileSys
     const QString folder = form.PathWithBackslash;
 
     view.clear();
+    view.setCheckBoxes(checkBoxes == RowCheckBoxes::Shown);
+    view.setTimeText([](qint64 time) { return panes::fileTimeText(time); });
     const int count = source.listCount();
-    for (int k = 0; k < count; ++k) {
-        const QString name = source.list(k);
-        auto* row = new QTreeWidgetItem(&view, QStringList{name});
-        if (checkBoxes == RowCheckBoxes::Shown) {
-            row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
-            row->setCheckState(0, Qt::Unchecked);
+    std::vector<controls::FileRow> rows;
+    rows.reserve(static_cast<size_t>(count));
+    try {
+        for (int k = 0; k < count; ++k) {
+            controls::FileRow row;
+            row.name = source.list(k);
+            const QString full = folder + row.name;
+            row.length = fileSystem.fileLength(full);
+            row.time = fileSystem.fileTime(full);
+            rows.push_back(std::move(row));
         }
-        const QString full = folder + name;
-        row->setText(1, QString::number(fileSystem.fileLength(full)));
-        row->setTextAlignment(1, Qt::AlignRight | Qt::AlignVCenter);
-        row->setText(2, panes::fileTimeText(fileSystem.fileTime(full)));
+    } catch (...) {
+        // A file that cannot be read ends the fill, with the rows before it shown.
+        view.setRows(std::move(rows));
+        throw;
     }
+    view.setRows(std::move(rows));
 }
 
 // The lower file source's settings: every attribute, every name.

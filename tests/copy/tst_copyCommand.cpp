@@ -1,10 +1,10 @@
+#include "controls/FileListView.h"
 #include "support/PasteDriver.h"
 #include "support/Printing.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QTest>
-#include <QTreeWidget>
 
 using namespace testing;
 
@@ -86,7 +86,7 @@ private slots:
         QFETCH(QString, checked);
         WindowFixture fixture;
         chooseSourceWithFiles(fixture);
-        QCOMPARE(fixture.form->lvwFilesUp->topLevelItemCount(), 3);
+        QCOMPARE(fixture.form->lvwFilesUp->rowCount(), 3);
         checkUpperRows(fixture, {checked});
         chooseCopyCommand(fixture, 3);
         QCOMPARE(fixture.toolkit.beeps, 0);

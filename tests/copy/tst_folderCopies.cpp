@@ -3,12 +3,12 @@
 #include "support/TreeFiles.h"
 #include "support/WindowFixture.h"
 
+#include "controls/FileListView.h"
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
-#include <QTreeWidget>
 
 #include <stdexcept>
 

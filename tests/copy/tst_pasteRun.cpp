@@ -1,3 +1,4 @@
+#include "controls/FileListView.h"
 #include "controls/ListBox.h"
 #include "support/PasteRuns.h"
 #include "support/Printing.h"
@@ -16,7 +17,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
-#include <QTreeWidget>
 
 #include <sys/stat.h>
 
@@ -637,11 +637,11 @@ private slots:
         makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), {"a.txt", "b.txt", "c.txt"});
         createFile(fixture.drives.native(QStringLiteral("d:\\dst\\old.txt")), "old");
         requestCopy(fixture, QStringLiteral("c:\\src"), 1, QStringLiteral("d:\\dst"));
-        QCOMPARE(fixture.form->lvwFilesDown->topLevelItemCount(), 1);
+        QCOMPARE(fixture.form->lvwFilesDown->rowCount(), 1);
         QCOMPARE(statusAfterPaste(fixture, 1), copySucceeded);
         QStringList shown;
-        for (int row = 0; row < fixture.form->lvwFilesDown->topLevelItemCount(); ++row)
-            shown.append(fixture.form->lvwFilesDown->topLevelItem(row)->text(0));
+        for (int row = 0; row < fixture.form->lvwFilesDown->rowCount(); ++row)
+            shown.append(fixture.form->lvwFilesDown->text(row, 0));
         QCOMPARE(shown, (QStringList{"a.txt", "b.txt", "c.txt", "old.txt"}));
     }
 

@@ -204,19 +204,31 @@ private slots:
     }
 
     // Only the text counts: the focused folder, all below it, and any folder whose path merely
-    // begins the same; an entry that differs in case is not taken, and nothing is unselected.
+    // begins the same; an entry that differs in case is not taken, and nothing is unselected. The press
+    // may land on another entry than the focused one: the focused entry's text decides, and the focus
+    // stays where it was.
     void rightPressSelectsByPrefix_data() {
         QTest::addColumn<QString>("focused");
+        QTest::addColumn<QString>("pressed");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("a folder") << "c:\\data\\proj"
-                                  << QStringList{"c:\\data\\other", "c:\\data\\proj", "c:\\data\\proj\\x",
-                                                 "c:\\data\\project2"};
-        QTest::newRow("the start folder") << "c:\\data"
-                                          << QStringList{"c:\\data", "c:\\data\\other", "c:\\data\\proj",
-                                                         "c:\\data\\proj\\x", "c:\\data\\project2"};
+        const QStringList belowProj{"c:\\data\\other", "c:\\data\\proj", "c:\\data\\proj\\x",
+                                    "c:\\data\\project2"};
+        const QStringList all{"c:\\data", "c:\\data\\other", "c:\\data\\proj", "c:\\data\\proj\\x",
+                              "c:\\data\\project2"};
+        QTest::newRow("a folder, pressed on itself") << "c:\\data\\proj"
+                                                     << "c:\\data\\proj" << belowProj;
+        QTest::newRow("the start folder, pressed on itself") << "c:\\data"
+                                                             << "c:\\data" << all;
+        QTest::newRow("a folder, pressed on the start folder") << "c:\\data\\proj"
+                                                               << "c:\\data" << belowProj;
+        QTest::newRow("the start folder, pressed on a deep folder") << "c:\\data"
+                                                                    << "c:\\data\\proj\\x" << all;
+        QTest::newRow("a folder, pressed on one that differs in case") << "c:\\data\\proj"
+                                                                       << "c:\\Data\\proj\\y" << belowProj;
     }
     void rightPressSelectsByPrefix() {
         QFETCH(QString, focused);
+        QFETCH(QString, pressed);
         QFETCH(QStringList, expected);
         WindowFixture fixture;
         frmDravelin& form = *fixture.form;
@@ -225,13 +237,14 @@ private slots:
                   QStringLiteral("c:\\data\\proj\\x"), QStringLiteral("c:\\data\\project2"),
                   QStringLiteral("c:\\Data\\proj\\y"), QStringLiteral("c:\\data\\other")});
         form.cmdExcludeDirs_Click();
-        const auto other = listTexts(*form.lstFindAllMaps).indexOf(QStringLiteral("c:\\data\\other"));
+        const QStringList texts = listTexts(*form.lstFindAllMaps);
+        const auto other = texts.indexOf(QStringLiteral("c:\\data\\other"));
         pressOn(*form.lstFindAllMaps, static_cast<int>(other), Qt::LeftButton); // marked before; stays marked
         form.txtPlakSelectedMap->setPlainText(QStringLiteral("unchanged"));
-        const int row = static_cast<int>(listTexts(*form.lstFindAllMaps).indexOf(focused));
+        const int row = static_cast<int>(texts.indexOf(focused));
         form.lstFindAllMaps->setCurrentRow(row, QItemSelectionModel::NoUpdate);
 
-        pressOn(*form.lstFindAllMaps, row, Qt::RightButton);
+        pressOn(*form.lstFindAllMaps, static_cast<int>(texts.indexOf(pressed)), Qt::RightButton);
 
         QStringList selected;
         for (int i : selectedRows(*form.lstFindAllMaps))
@@ -239,6 +252,7 @@ private slots:
         selected.sort();
         expected.sort();
         QCOMPARE(selected, expected);
+        QCOMPARE(form.lstFindAllMaps->currentRow(), row);
         QCOMPARE(form.txtPlakSelectedMap->toPlainText(), QStringLiteral("unchanged"));
     }
 

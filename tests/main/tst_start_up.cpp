@@ -2,6 +2,7 @@
 #include "controls/ClickLabel.h"
 #include "controls/DirListBox.h"
 #include "controls/DriveListBox.h"
+#include "controls/FileListView.h"
 #include "panes/texts.h"
 #include "support/Printing.h"
 #include "support/WindowFixture.h"
@@ -12,7 +13,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
-#include <QTreeWidget>
 
 using namespace testing;
 
@@ -65,8 +65,8 @@ private slots:
         QCOMPARE(form.DoelDirectorie, QString());
         QCOMPARE(form.lblPathUp->text(), QString());
         QCOMPARE(form.lblPathDown->text(), QString());
-        QCOMPARE(form.lvwFilesUp->topLevelItemCount(), 0);
-        QCOMPARE(form.lvwFilesDown->topLevelItemCount(), 0);
+        QCOMPARE(form.lvwFilesUp->rowCount(), 0);
+        QCOMPARE(form.lvwFilesDown->rowCount(), 0);
 
         // Menus: "Plakken" waits for a copy command.
         QVERIFY(form.mnuCopyItem->isEnabled());
@@ -94,7 +94,7 @@ private slots:
 
     void firstColumnIsThreeQuartersOfTheView() {
         WindowFixture fixture;
-        for (const QTreeWidget* view : {fixture.form->lvwFilesUp, fixture.form->lvwFilesDown})
+        for (const controls::FileListView* view : {fixture.form->lvwFilesUp, fixture.form->lvwFilesDown})
             QCOMPARE(view->columnWidth(0), view->width() / 4 * 3);
     }
 

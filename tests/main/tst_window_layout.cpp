@@ -1,6 +1,7 @@
 
 #include "controls/ClickLabel.h"
 #include "controls/DirListBox.h"
+#include "controls/FileListView.h"
 #include "controls/ListBox.h"
 #include "main/layout.h"
 #include "support/WindowFixture.h"
@@ -16,7 +17,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
 
 // The window as the layout tables draw it: every control by its name, in its place, with its texts.
 class TestWindowLayout : public QObject {
@@ -25,17 +25,25 @@ class TestWindowLayout : public QObject {
     static QWidget* find(frmDravelin& form, const QString& name) { return form.findChild<QWidget*>(name); }
 
 private slots:
+    // Each control in its frame, at its place grown by the client area's factors: the client's width
+    // over the drawn 1017 pixels, its height over the drawn 681 (15 twips to the pixel).
     void everyControlExistsInItsFrameAndPlace() {
         testing::WindowFixture fixture;
         frmDravelin& form = *fixture.form;
+        const QSize client = form.centralWidget()->size();
+        const double horizontal = client.width() / 1017.0 / 15;
+        const double vertical = client.height() / 681.0 / 15;
         for (const layout::Control& row : layout::controls()) {
             const QString name = layout::objectName(row.name, row.index);
             QWidget* widget = find(form, name);
             QVERIFY2(widget != nullptr, qPrintable(name));
             const QString parentName = *row.parent ? QString::fromUtf8(row.parent) : QStringLiteral("client");
             QCOMPARE(widget->parentWidget()->objectName(), parentName);
-            QCOMPARE(widget->geometry(), QRect(row.place.left / 15, row.place.top / 15, row.place.width / 15,
-                                               row.place.height / 15));
+            const QRect place = widget->geometry();
+            QVERIFY2(qAbs(place.left() - row.place.left * horizontal) <= 1, qPrintable(name));
+            QVERIFY2(qAbs(place.top() - row.place.top * vertical) <= 1, qPrintable(name));
+            QVERIFY2(qAbs(place.width() - row.place.width * horizontal) <= 1, qPrintable(name));
+            QVERIFY2(qAbs(place.height() - row.place.height * vertical) <= 1, qPrintable(name));
             QCOMPARE(widget->toolTip(), QString::fromUtf8(row.tooltip));
         }
     }
@@ -153,11 +161,12 @@ private slots:
         form.lstFindAllMaps->addText(QStringLiteral("c:\\a"));
         QCOMPARE(form.lstFindAllMaps->text(0), QStringLiteral("c:\\a"));
         QCOMPARE(form.lstFindAllMaps->selectionMode(), QAbstractItemView::MultiSelection);
-        for (QTreeWidget* view : {form.lvwFilesUp, form.lvwFilesDown}) {
-            QCOMPARE(view->columnCount(), 3);
-            QCOMPARE(view->headerItem()->text(0), QStringLiteral("Filenaam"));
-            QCOMPARE(view->headerItem()->text(1), QStringLiteral("Bytes"));
-            QCOMPARE(view->headerItem()->text(2), QStringLiteral("Datum en tijd"));
+        for (controls::FileListView* view : {form.lvwFilesUp, form.lvwFilesDown}) {
+            QCOMPARE(view->model()->columnCount(), 3);
+            QCOMPARE(view->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Filenaam"));
+            QCOMPARE(view->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Bytes"));
+            QCOMPARE(view->model()->headerData(2, Qt::Horizontal).toString(),
+                     QStringLiteral("Datum en tijd"));
         }
         for (QCheckBox* box : form.chkFileBoxUp)
             QCOMPARE(box->checkState(), Qt::Unchecked);

@@ -1,64 +1,192 @@
-// The real window on a 1920 × 1080 screen, the size on which the layout once filled only its top-left
-// corner: places, sizes and fonts grow by one factor, and the restored window is centred.
+// The real window on the screens people have: maximised, the layout fills its client area, widths and
+// horizontal places by the width, heights and vertical places by the height, and fonts, icons, check
+// boxes and scroll bars by the smaller of the two; it follows the window when its size changes.
+#include "controls/DirListBox.h"
+#include "controls/DriveListBox.h"
+#include "main/layout.h"
 #include "main/scaling.h"
+#include "support/OffscreenScreens.h"
 #include "support/WindowFixture.h"
 
+#include "controls/FileListView.h"
 #include <QApplication>
-#include <QFile>
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
-#include <QTemporaryDir>
+#include <QScrollBar>
+#include <QStyleOptionButton>
 #include <QTest>
-#include <QTreeWidget>
 
-#include <cstdio>
+#include <algorithm>
+
+namespace {
+
+// The client area the layout was drawn for, in pixels: the frames and a margin of 8 on every side.
+constexpr double drawnWidth = 1017;
+constexpr double drawnHeight = 681;
+
+QWidget* control(frmDravelin& form, const layout::Control& row) {
+    return form.findChild<QWidget*>(layout::objectName(row.name, row.index));
+}
+
+// What a style draws at its own size: the application's, which the dialogs and message boxes keep.
+int ownMetric(QStyle::PixelMetric metric) {
+    return QApplication::style()->pixelMetric(metric);
+}
+
+// Fills the client area, each axis by its own factor, and cuts nothing off.
+void checkFillsTheClient(frmDravelin& form) {
+    const QSize client = form.centralWidget()->size();
+    const double horizontal = client.width() / drawnWidth;
+    const double vertical = client.height() / drawnHeight;
+    const double smaller = std::min(horizontal, vertical);
+
+    const QRect upper = form.fraUp->geometry();
+    const QRect lower = form.fraDown->geometry();
+    QVERIFY(qAbs(upper.left() - 8 * horizontal) <= 1);
+    QVERIFY(qAbs(upper.top() - 8 * vertical) <= 1);
+    QVERIFY(qAbs(client.width() - (upper.right() + 1) - upper.left()) <= 1);
+    QVERIFY(qAbs(client.height() - (lower.bottom() + 1) - upper.top()) <= 1);
+
+    for (const layout::Control& row : layout::controls()) {
+        const QWidget* widget = control(form, row);
+        QVERIFY2(widget->parentWidget()->rect().contains(widget->geometry()), row.name);
+    }
+
+    // Fonts by the smaller factor: 11 pixels as drawn, the path labels 16, the menu bar as the window.
+    QCOMPARE(form.lstDrivesUp->font().pixelSize(), qRound(11 * smaller));
+    QCOMPARE(form.lvwFilesDown->font().pixelSize(), qRound(11 * smaller));
+    QCOMPARE(form.lblPathUp->font().pixelSize(), qRound(16 * smaller));
+    QVERIFY(qAbs(form.menuBar()->font().pixelSize() - 11 * smaller) <= 1.5);
+
+    // Check boxes, icons and scroll bars grow with the captions, and stay inside their controls.
+    QCheckBox* box = form.chkFileBoxUp[0];
+    QStyleOptionButton option;
+    option.initFrom(box);
+    const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+    QCOMPARE(indicator.width(), qRound(ownMetric(QStyle::PM_IndicatorWidth) * smaller));
+    QVERIFY(box->rect().contains(indicator));
+    const int icon = qRound(ownMetric(QStyle::PM_SmallIconSize) * smaller);
+    QCOMPARE(form.dirUp->style()->pixelMetric(QStyle::PM_ListViewIconSize, nullptr, form.dirUp), icon);
+    QCOMPARE(form.dirUp->item(0)->icon().actualSize(QSize(icon, icon)), QSize(icon, icon));
+    QCOMPARE(form.lvwFilesUp->verticalScrollBar()->sizeHint().width(),
+             qRound(ownMetric(QStyle::PM_ScrollBarExtent) * smaller));
+
+    // Every fixed caption fits its box.
+    for (const layout::Control& row : layout::controls()) {
+        if (!*row.caption || row.kind == layout::Kind::FileListView)
+            continue;
+        const QWidget* widget = control(form, row);
+        const QString caption = QString::fromUtf8(row.caption).trimmed();
+        const QFontMetrics metrics(widget->font());
+        const int lines = qobject_cast<const QLabel*>(widget)
+                              ? std::max(1, (widget->height() - 2) / metrics.lineSpacing())
+                              : 1;
+        QVERIFY2(metrics.horizontalAdvance(caption) <= lines * (widget->width() - 4), qPrintable(caption));
+        QVERIFY2(metrics.height() <= widget->height() - 2, qPrintable(caption));
+    }
+}
+
+// On a screen of 800 × 600 and up, no fixed caption is shrunk below 8 pixels to fit.
+void checkCaptionsReadable(frmDravelin& form) {
+    for (const layout::Control& row : layout::controls()) {
+        if (*row.caption && row.kind != layout::Kind::FileListView)
+            QVERIFY2(control(form, row)->font().pixelSize() >= 8, row.caption);
+    }
+}
+
+// A new size of the window gives the menu bar the font of that size, and the client area what is left
+// under it: the places follow in two steps, the second after the events of the first.
+void waitForPlaces(frmDravelin& form) {
+    QTRY_COMPARE(form.menuBar()->height(), form.menuBar()->heightForWidth(form.width()));
+}
+
+// Shows the window maximised on the screen, as a window manager does.
+void maximiseOn(frmDravelin& form, QScreen* screen) {
+    form.hide();
+    form.setScreen(screen);
+    form.setGeometry(layout::Scale::restoredWindow(screen->availableGeometry()));
+    form.showMaximized();
+    const QRect available = screen->availableGeometry();
+    QTRY_VERIFY(form.isMaximized() && available.contains(form.geometry()) &&
+                form.width() >= available.width() - 8 && form.height() >= available.height() - 8);
+    waitForPlaces(form);
+}
+
+// Where every control stands and how large its font is.
+QList<QPair<QRect, int>> placesAndFonts(frmDravelin& form) {
+    QList<QPair<QRect, int>> seen;
+    for (const layout::Control& row : layout::controls()) {
+        const QWidget* widget = control(form, row);
+        seen.append({widget->geometry(), widget->font().pixelSize()});
+    }
+    return seen;
+}
+
+} // namespace
 
 class TestWindowOnScreen : public QObject {
     Q_OBJECT
 private slots:
-    void screenIsTheConfiguredOne() {
-        QCOMPARE(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 1920, 1080));
+    void fillsTheMaximisedWindow_data() {
+        QTest::addColumn<QString>("screen");
+        QTest::newRow("800 × 600: everything shrinks, nothing is cut off") << "800x600";
+        QTest::newRow("1366 × 768") << "1366x768";
+        QTest::newRow("1920 × 1080") << "1920x1080";
+        QTest::newRow("2560 × 1440") << "2560x1440";
+        QTest::newRow("3840 × 2160 at a pixel ratio of 2") << "3840x2160@2";
     }
-
-    void placesSizesAndFontsGrowTogether() {
+    void fillsTheMaximisedWindow() {
+        QFETCH(QString, screen);
         testing::WindowFixture fixture;
         frmDravelin& form = *fixture.form;
-        const layout::Scale scale(1.40625);
-        for (const layout::Control& row : layout::controls()) {
-            const QString name = layout::objectName(row.name, row.index);
-            const QWidget* widget = form.findChild<QWidget*>(name);
-            QVERIFY2(widget != nullptr, qPrintable(name));
-            QCOMPARE(widget->geometry(), scale.rect(row.place));
-        }
-        // The lower pane ends where it ended on 1024 × 768, grown by the same factor: 673 pixels then.
-        QCOMPARE(form.fraDown->geometry().bottom() + 1, 946);
-        QCOMPARE(form.font().pixelSize(), 15);            // 11 as drawn
-        QCOMPARE(form.lblPathUp->font().pixelSize(), 23); // 16 as drawn, 22.5 rounded
-        QCOMPARE(form.lvwFilesUp->columnWidth(1), scale.pixels(1080));
+        QScreen* shown = testing::screenNamed(screen);
+        maximiseOn(form, shown);
+        checkFillsTheClient(form);
+        checkCaptionsReadable(form);
+        // Qt's high-DPI scaling does the rest: twice the device pixels each way.
+        QCOMPARE(form.devicePixelRatio(), shown->devicePixelRatio());
     }
 
+    // Each new size lays the window out anew, and coming back to a size gives the same places and fonts.
+    void followsTheWindowWhenItsSizeChanges() {
+        testing::WindowFixture fixture;
+        frmDravelin& form = *fixture.form;
+        const QSize start = form.size();
+        waitForPlaces(form);
+        const auto before = placesAndFonts(form);
+        for (const QSize size : {QSize(1300, 760), QSize(640, 420), QSize(900, 740), start}) {
+            form.resize(size);
+            QTRY_COMPARE(form.size(), size);
+            waitForPlaces(form);
+            checkFillsTheClient(form);
+            // The name column keeps the three quarters of the file list that the start-up gave it.
+            QVERIFY(qAbs(form.lvwFilesUp->columnWidth(0) - form.lvwFilesUp->width() * 3 / 4) <= 3);
+        }
+        QCOMPARE(placesAndFonts(form), before);
+    }
+
+    // The restored window keeps its drawn share of the primary screen, centred.
     void restoredWindowIsCentred() {
         testing::WindowFixture fixture;
         fixture.form->showNormal();
-        QCOMPARE(fixture.form->geometry(), QRect(352, 131, 1215, 818));
+        QCOMPARE(fixture.form->screen(), QGuiApplication::primaryScreen());
+        QCOMPARE(fixture.form->geometry(), QRect(106, 93, 1153, 582));
     }
 };
 
 int main(int argc, char* argv[]) {
-    // One offscreen screen of 1920 × 1080, given before the QApplication exists.
-    QTemporaryDir dir;
-    if (!dir.isValid())
+    const QTemporaryDir folder;
+    // The platform takes the screen whose name sorts first as its primary one: 1366 × 768.
+    if (!testing::useOffscreenScreens(folder, {{"1366x768", {1366, 768}},
+                                               {"1920x1080", {1920, 1080}},
+                                               {"2560x1440", {2560, 1440}},
+                                               {"800x600", {800, 600}},
+                                               {"3840x2160@2", {3840, 2160}, 2}}))
         return 1;
-    const QString config = dir.filePath(QStringLiteral("screens.json"));
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
-        return 1;
-    file.write(R"({"screens": [{"name": "wide", "x": 0, "y": 0, "width": 1920, "height": 1080,
-                  "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    file.close();
-    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen:configfile=") + QFile::encodeName(config));
     QApplication app(argc, argv);
     TestWindowOnScreen test;
     return QTest::qExec(&test, argc, argv);

@@ -26,6 +26,21 @@ for library in libqt6core6 libqt6gui6 libqt6widgets6 qt6-qpa-plugins; do
     echo "$depends" | grep -q "\b$library\b" || { echo "Depends lacks $library"; exit 1; }
 done
 
+# The description as `dpkg-deb -I` and `apt show` print it: the summary, then the text in words, with no
+# separator of a list left in it.
+description=$(dpkg-deb -f "$deb" Description)
+echo "$description"
+summary=$(echo "$description" | head -n 1)
+[ "$summary" = "copies files and folder trees (Dutch)" ] || { echo "the summary is '$summary'"; exit 1; }
+if echo "$description" | tail -n +2 | grep -q '^ *;'; then
+    echo "a line of the description begins with ';'"
+    exit 1
+fi
+text=$(echo "$description" | tail -n +2 | sed 's/^ //' | tr '\n' ' ')
+for words in "Copies a folder's files, a folder with all its subfolders" "only where needed; a failed copy never leaves a half-written file."; do
+    [[ $text == *"$words"* ]] || { echo "the description lacks: $words"; exit 1; }
+done
+
 dpkg-deb -x "$deb" "$work/root"
 for file in usr/bin/dravelin usr/share/applications/example.dravelin.Dravelin.desktop \
             usr/share/icons/hicolor/scalable/apps/dravelin.svg \
@@ -44,6 +59,18 @@ for _ in $(seq 300); do
 done
 grep -q '^window shown: Dravelin$' "$work/run.log" || { echo "no window within 30 s:"; cat "$work/run.log"; exit 1; }
 echo "window shown: Dravelin"
+
+# A dock ties the window to the menu entry: on X11 by the window's class, which the entry names in
+# StartupWMClass; on Wayland by the application id, which is the entry's file name.
+entry=$work/root/usr/share/applications/example.dravelin.Dravelin.desktop
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+window_class=$(sed -n 's/^window class: //p' "$work/run.log")
+[ -n "$wm_class" ] && [ "$wm_class" = "$window_class" ] ||
+    { echo "the entry's StartupWMClass is '$wm_class', the window's class '$window_class'"; exit 1; }
+desktop_file=$(sed -n 's/^desktop file: //p' "$work/run.log")
+[ "$desktop_file.desktop" = "$(basename "$entry")" ] ||
+    { echo "the program names its desktop file '$desktop_file', the package installs $(basename "$entry")"; exit 1; }
+echo "the window is tied to its menu entry: class $window_class, desktop file $desktop_file"
 kill "$program"
 wait "$program" 2>/dev/null || true
 program=

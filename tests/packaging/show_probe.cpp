@@ -1,6 +1,7 @@
-// A style plugin that reports, on standard output, when a program's main window is on the screen. The
-// package test loads it into the unpacked program (QT_PLUGIN_PATH, QT_STYLE_OVERRIDE=showprobe) to see
-// that program start and show its window, offscreen, without a display to look at.
+// A style plugin that reports, on standard output, when a program's main window is on the screen, and
+// the names by which a desktop ties that window to its menu entry. The package test loads it into the
+// unpacked program (QT_PLUGIN_PATH, QT_STYLE_OVERRIDE=showprobe) to see that program start and show its
+// window, offscreen, without a display to look at.
 #include <QApplication>
 #include <QEvent>
 #include <QMainWindow>
@@ -22,6 +23,10 @@ protected:
             if (window != nullptr && window->isVisible()) {
                 reported_ = true;
                 std::printf("window shown: %s\n", qPrintable(window->windowTitle()));
+                // On X11 Qt gives the window the class of the application's name; on Wayland the
+                // application id is the desktop file's name.
+                std::printf("window class: %s\n", qPrintable(QCoreApplication::applicationName()));
+                std::printf("desktop file: %s\n", qPrintable(QGuiApplication::desktopFileName()));
                 std::fflush(stdout);
             }
         }
@@ -41,7 +46,11 @@ public:
     QStyle* create(const QString& key) override {
         if (key.compare(QLatin1String("showprobe"), Qt::CaseInsensitive) != 0)
             return nullptr;
-        qApp->installEventFilter(new ShowProbe(qApp));
+        // A program may make more than one style of the kind it runs with; one report is enough.
+        static bool watching = false;
+        if (!watching)
+            qApp->installEventFilter(new ShowProbe(qApp));
+        watching = true;
         return QStyleFactory::create(QStringLiteral("Fusion"));
     }
 };

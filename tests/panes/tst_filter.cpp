@@ -1,4 +1,5 @@
 #include "controls/DirListBox.h"
+#include "controls/FileListView.h"
 #include "support/PaneSteps.h"
 #include "support/Printing.h"
 #include "support/WindowFixture.h"
@@ -10,7 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
 
 using namespace testing;
 
@@ -72,7 +72,7 @@ private slots:
         WindowFixture fixture;
         chooseSource(fixture);
         frmDravelin& form = *fixture.form;
-        form.lvwFilesUp->topLevelItem(1)->setCheckState(0, Qt::Checked);
+        form.lvwFilesUp->setChecked(1, true);
         QVERIFY(highlight(form.dirUp, QStringLiteral("c:\\")));
         const QStringList rowsBefore = columnTexts(form.lvwFilesUp, 0);
         const QString patternBefore = form.filUp.pattern();
@@ -88,7 +88,8 @@ private slots:
         QCOMPARE(form.lblPathUp->text(), QStringLiteral(" c:\\src"));
         QCOMPARE(form.filUp.pattern(), patternBefore);
         QCOMPARE(columnTexts(form.lvwFilesUp, 0), rowsBefore);
-        QCOMPARE(form.lvwFilesUp->topLevelItem(1)->checkState(0), Qt::Checked);
+        QCOMPARE(form.lvwFilesUp->model()->index(1, 0).data(Qt::CheckStateRole).value<Qt::CheckState>(),
+                 Qt::Checked);
     }
 
     // Patterns without forbidden characters pass; the highlighted folder becomes the source.
@@ -163,7 +164,7 @@ private slots:
         QTest::mouseClick(form.cmdZoekUp, Qt::LeftButton);
         QCOMPARE(form.BronDirectorie, QStringLiteral("c:\\other"));
         QCOMPARE(form.lblPathUp->text(), QStringLiteral(" c:\\other"));
-        QCOMPARE(form.lvwFilesUp->topLevelItemCount(), 0);
+        QCOMPARE(form.lvwFilesUp->rowCount(), 0);
     }
 
     void searchOfUnreadableFolderBeeps() {
@@ -207,7 +208,7 @@ private slots:
         for (int i = 0; i < 5; ++i)
             if (i != index)
                 QCOMPARE(form.chkFileBoxUp[i]->checkState(), Qt::Unchecked);
-        QCOMPARE(form.lvwFilesUp->topLevelItemCount(), 3);
+        QCOMPARE(form.lvwFilesUp->rowCount(), 3);
     }
 
     void attributeButtonDuringStartUpDoesNothing() {

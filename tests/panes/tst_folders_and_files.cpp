@@ -1,4 +1,5 @@
 #include "controls/ClickLabel.h"
+#include "controls/FileListView.h"
 #include "host/HostError.h"
 
 #include "controls/DirListBox.h"
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
 
 #include <stdexcept>
 
@@ -23,7 +23,7 @@ namespace {
 struct Pane {
     controls::DirListBox* folders;
     QLabel* path;
-    QTreeWidget* files;
+    controls::FileListView* files;
 };
 
 Pane pane(frmDravelin& form, bool upper) {
@@ -83,11 +83,11 @@ private slots:
         // Every file, hidden ones too, in the file source's order, with length and time.
         QCOMPARE(columnTexts(p.files, 0), (QStringList{".hidden", "a.txt", "empty.bin"}));
         QCOMPARE(columnTexts(p.files, 1), (QStringList{"5", "3", "0"}));
-        QCOMPARE(p.files->topLevelItem(1)->text(2),
+        QCOMPARE(p.files->text(1, 2),
                  panes::fileTimeText(QDateTime(QDate(2023, 11, 2), QTime(9, 30, 15)).toSecsSinceEpoch()));
         // Only the upper list has check boxes, all clear.
-        for (int row = 0; row < p.files->topLevelItemCount(); ++row) {
-            const QVariant check = p.files->topLevelItem(row)->data(0, Qt::CheckStateRole);
+        for (int row = 0; row < p.files->rowCount(); ++row) {
+            const QVariant check = p.files->model()->index(row, 0).data(Qt::CheckStateRole);
             QCOMPARE(check.isValid(), upper);
             if (upper)
                 QCOMPARE(check.value<Qt::CheckState>(), Qt::Unchecked);
@@ -131,7 +131,7 @@ private slots:
         pressOn(p.folders, Qt::MouseButton(button));
         QCOMPARE(chosen(*fixture.form, upper), QString());
         QCOMPARE(p.path->text(), QString());
-        QCOMPARE(p.files->topLevelItemCount(), 0);
+        QCOMPARE(p.files->rowCount(), 0);
         QCOMPARE(fixture.toolkit.beeps, 0);
     }
 
@@ -145,7 +145,7 @@ private slots:
         QCOMPARE(p.folders->listIndex(), -1);
         pressOn(p.folders, Qt::RightButton);
         QCOMPARE(chosen(*fixture.form, upper), QStringLiteral("c:\\data"));
-        QCOMPARE(p.files->topLevelItemCount(), 3);
+        QCOMPARE(p.files->rowCount(), 3);
     }
 
     // A drive root keeps its single backslash, in the label and in the paths of its files.
@@ -178,10 +178,10 @@ private slots:
         DataFixture fixture;
         frmDravelin& form = *fixture.form;
         chooseFolder(form.dirUp, QStringLiteral("c:\\data"));
-        QCOMPARE(form.lvwFilesUp->topLevelItemCount(), 3);
+        QCOMPARE(form.lvwFilesUp->rowCount(), 3);
         form.txtExtensieUp->setText(QStringLiteral("*.xyz"));
         pressOn(form.dirUp, Qt::RightButton);
-        QCOMPARE(form.lvwFilesUp->topLevelItemCount(), 0);
+        QCOMPARE(form.lvwFilesUp->rowCount(), 0);
         QCOMPARE(form.BronDirectorie, QStringLiteral("c:\\data"));
         QCOMPARE(form.lblPathUp->text(), QStringLiteral(" c:\\data"));
     }
@@ -206,7 +206,7 @@ private slots:
         DataFixture fixture;
         frmDravelin& form = *fixture.form;
         chooseFolder(form.dirUp, QStringLiteral("c:\\data"));
-        QCOMPARE(form.lvwFilesUp->topLevelItemCount(), 3);
+        QCOMPARE(form.lvwFilesUp->rowCount(), 3);
         for (QCheckBox* box : form.chkFileBoxUp)
             QCOMPARE(box->checkState(), Qt::Unchecked);
     }
@@ -215,8 +215,8 @@ private slots:
         DataFixture fixture;
         frmDravelin& form = *fixture.form;
         chooseFolder(form.dirUp, QStringLiteral("c:\\data"));
-        form.lvwFilesUp->topLevelItem(0)->setCheckState(0, Qt::Checked);
-        form.lvwFilesUp->topLevelItem(2)->setCheckState(0, Qt::Checked);
+        form.lvwFilesUp->setChecked(0, true);
+        form.lvwFilesUp->setChecked(2, true);
         pressOn(form.dirUp, Qt::RightButton);
         QCOMPARE(checkStates(form.lvwFilesUp),
                  (QList<Qt::CheckState>{Qt::Unchecked, Qt::Unchecked, Qt::Unchecked}));
@@ -234,11 +234,11 @@ private slots:
         QCOMPARE(fixture.toolkit.beeps, 1);
         QCOMPARE(fixture.toolkit.messages.size(), 0);
         QCOMPARE(p.path->text(), QString());
-        QCOMPARE(p.files->topLevelItemCount(), 0);
+        QCOMPARE(p.files->rowCount(), 0);
 
         fixture.fs.failingFolders.clear();
         pressOn(p.folders, Qt::RightButton);
-        QCOMPARE(p.files->topLevelItemCount(), 3);
+        QCOMPARE(p.files->rowCount(), 3);
         QCOMPARE(fixture.toolkit.beeps, 1);
     }
 
@@ -285,7 +285,7 @@ private slots:
             pressRightButton();
         QCOMPARE(fixture.toolkit.beeps, programFault ? 0 : 1);
         QCOMPARE(fixture.toolkit.messages.size(), 0);
-        QCOMPARE(p.files->topLevelItemCount(), 0);
+        QCOMPARE(p.files->rowCount(), 0);
     }
 
     void lowerPathLabelBeforeTargetDoesNothing() {
@@ -323,7 +323,7 @@ private slots:
         QTest::mouseClick(form.lblPathDown, Qt::LeftButton);
         QCOMPARE(fixture.toolkit.beeps, 1);
         QCOMPARE(fixture.toolkit.messages.size(), 0);
-        QCOMPARE(form.lvwFilesDown->topLevelItemCount(), 3);
+        QCOMPARE(form.lvwFilesDown->rowCount(), 3);
     }
 
     void newFolderDialog_data() {
@@ -340,10 +340,10 @@ private slots:
         if (withTarget) {
             chooseFolder(form.dirDown, QStringLiteral("c:\\data"));
         }
-        const int rows = form.lvwFilesDown->topLevelItemCount();
+        const int rows = form.lvwFilesDown->rowCount();
         QTest::mouseClick(form.cmdMapNew, Qt::LeftButton);
         QCOMPARE(fixture.toolkit.dialogFolders, QStringList{initDir});
-        QCOMPARE(form.lvwFilesDown->topLevelItemCount(), rows);
+        QCOMPARE(form.lvwFilesDown->rowCount(), rows);
         QCOMPARE(fixture.toolkit.beeps, 0);
     }
 };

@@ -6,12 +6,12 @@
 #include "controls/ShownNames.h"
 #include "support/PasteRuns.h"
 
+#include "controls/FileListView.h"
 #include <QAbstractItemView>
 #include <QFile>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
 
 #include <algorithm>
 #include <dirent.h>

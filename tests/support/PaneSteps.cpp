@@ -1,11 +1,11 @@
 #include "support/PaneSteps.h"
 
 #include "controls/DirListBox.h"
+#include "controls/FileListView.h"
 #include "host/HostError.h"
 
 #include <QListWidget>
 #include <QTest>
-#include <QTreeWidget>
 
 #include <stdexcept>
 
@@ -33,17 +33,17 @@ void clickEntry(QListWidget* list, int row) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(entry).center());
 }
 
-QStringList columnTexts(const QTreeWidget* view, int column) {
+QStringList columnTexts(const controls::FileListView* view, int column) {
     QStringList texts;
-    for (int row = 0; row < view->topLevelItemCount(); ++row)
-        texts.append(view->topLevelItem(row)->text(column));
+    for (int row = 0; row < view->rowCount(); ++row)
+        texts.append(view->text(row, column));
     return texts;
 }
 
-QList<Qt::CheckState> checkStates(const QTreeWidget* view) {
+QList<Qt::CheckState> checkStates(const controls::FileListView* view) {
     QList<Qt::CheckState> states;
-    for (int row = 0; row < view->topLevelItemCount(); ++row)
-        states.append(view->topLevelItem(row)->checkState(0));
+    for (int row = 0; row < view->rowCount(); ++row)
+        states.append(view->model()->index(row, 0).data(Qt::CheckStateRole).value<Qt::CheckState>());
     return states;
 }
 

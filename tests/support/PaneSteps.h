@@ -8,11 +8,11 @@
 #include <Qt>
 
 class QListWidget;
-class QTreeWidget;
 
 namespace controls {
 class DirListBox;
-}
+class FileListView;
+} // namespace controls
 
 namespace testing {
 
@@ -25,9 +25,9 @@ void pressOn(QListWidget* list, Qt::MouseButton button);
 void clickEntry(QListWidget* list, int row);
 
 // The texts of one column of a file list view, top to bottom.
-QStringList columnTexts(const QTreeWidget* view, int column);
+QStringList columnTexts(const controls::FileListView* view, int column);
 // The check state of every row of a file list view.
-QList<Qt::CheckState> checkStates(const QTreeWidget* view);
+QList<Qt::CheckState> checkStates(const controls::FileListView* view);
 
 // Rows "upper" and "programFault": a failure in either pane, one the file system raises (drive not
 // ready) and a fault of the program itself.

@@ -1,6 +1,7 @@
 #include "support/PasteDriver.h"
 
 #include "controls/DirListBox.h"
+#include "controls/FileListView.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -8,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
-#include <QTreeWidget>
 
 namespace testing {
 
@@ -58,12 +58,10 @@ void chooseCopyCommand(frmDravelin& form, int index) {
 }
 
 void checkUpperRows(frmDravelin& form, const QStringList& names) {
-    QTreeWidget* view = form.lvwFilesUp;
-    for (int row = 0; row < view->topLevelItemCount(); ++row) {
-        QTreeWidgetItem* item = view->topLevelItem(row);
-        if (names.contains(item->text(0)))
-            item->setCheckState(0, Qt::Checked);
-    }
+    controls::FileListView* view = form.lvwFilesUp;
+    for (int row = 0; row < view->rowCount(); ++row)
+        if (names.contains(view->text(row, 0)))
+            view->setChecked(row, true);
 }
 
 void clickButton(QWidget* button) {
