@@ -5,6 +5,7 @@
 #include "support/EngineFixture.h"
 #include "support/TreeFiles.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTest>
 
@@ -204,6 +205,25 @@ private slots:
                  filesPicture(fixture.native(QStringLiteral("c:\\src"))));
         QCOMPARE(foldersPicture(fixture.native(QStringLiteral("d:\\dst"))),
                  foldersPicture(fixture.native(QStringLiteral("c:\\src"))));
+    }
+
+    // A link in the source that leads back up the tree is not followed: the tree is copied once, and
+    // the paste ends.
+    void linkLoopInTheSource() {
+        EngineFixture fixture;
+        makeFiles(fixture.native(QStringLiteral("c:\\src")), sourceFiles);
+        QVERIFY(QFile::link(fixture.native(QStringLiteral("c:\\src")),
+                            fixture.native(QStringLiteral("c:\\src\\a\\b\\c\\loop"))));
+        createFolder(fixture.native(QStringLiteral("d:\\dst")));
+        const engine::CopyRequest request = folderTree(fixture.engine, QStringLiteral("c:\\src"),
+                                                       QStringLiteral("d:\\dst"), PasteRule::ReplaceAll);
+        QCOMPARE(request.folders.size(), treeFolders);
+
+        QCOMPARE(outcome(fixture.run(request)), outcome(static_cast<int>(sourceFiles.size())));
+
+        QCOMPARE(filesPicture(fixture.native(QStringLiteral("d:\\dst"))),
+                 filesPicture(fixture.native(QStringLiteral("c:\\src"))));
+        QVERIFY(!exists(fixture, QStringLiteral("d:\\dst\\a\\b\\c\\loop")));
     }
 
     // A marked folder is made, but its own files are not copied; the folders below it go by their own
