@@ -61,8 +61,8 @@ class TestTargetChecks : public QObject {
 private slots:
     // FAQ.html and faq.html would become one file: the paste ends naming both, and no file of the
     // folder is copied, not even one listed before them.
-    void namesTheTargetFoldsEndThePaste_data() { addPasteColumnsAndRows(); }
-    void namesTheTargetFoldsEndThePaste() {
+    void namesTheTargetFoldsEndTheRun_data() { addPasteColumnsAndRows(); }
+    void namesTheTargetFoldsEndTheRun() {
         QFETCH(CopyCommand, command);
         QFETCH(PasteRule, rule);
         EngineFixture fixture;
@@ -77,12 +77,12 @@ private slots:
 
     // Folders Foto and foto of a tree would become one folder: the paste ends before a folder below
     // the target is made.
-    void folderNamesTheTargetFoldsEndThePaste_data() {
+    void folderNamesTheTargetFoldsEndTheRun_data() {
         QTest::addColumn<PasteRule>("rule");
         QTest::newRow("replacing") << PasteRule::ReplaceAll;
         QTest::newRow("only where needed") << PasteRule::OnlyWhereNeeded;
     }
-    void folderNamesTheTargetFoldsEndThePaste() {
+    void folderNamesTheTargetFoldsEndTheRun() {
         QFETCH(PasteRule, rule);
         EngineFixture fixture;
         makeFiles(fixture.native(QStringLiteral("c:\\src")), {"Foto/a.jpg", "foto/b.jpg", "c.txt"});
@@ -109,7 +109,7 @@ private slots:
 
     // A name with a character FAT and exFAT refuse, or ending in a dot or a space, ends the paste with
     // an error that names it; the file system would otherwise say "not found" or drop the dot.
-    void namesTheTargetCannotHoldEndThePaste_data() {
+    void namesTheTargetCannotHoldEndTheRun_data() {
         QTest::addColumn<CopyCommand>("command");
         QTest::addColumn<PasteRule>("rule");
         QTest::addColumn<QString>("name");
@@ -117,7 +117,7 @@ private slots:
             addPasteRows([name](QTestData& row, CopyCommand) { row << QString::fromUtf8(name); },
                          (QByteArray(", ") + name).constData());
     }
-    void namesTheTargetCannotHoldEndThePaste() {
+    void namesTheTargetCannotHoldEndTheRun() {
         QFETCH(CopyCommand, command);
         QFETCH(PasteRule, rule);
         QFETCH(QString, name);
@@ -131,12 +131,12 @@ private slots:
     }
 
     // A folder of the tree whose name the target cannot hold: no folder below the target is made.
-    void folderNameTheTargetCannotHoldEndsThePaste_data() {
+    void folderNameTheTargetCannotHoldEndsTheRun_data() {
         QTest::addColumn<PasteRule>("rule");
         QTest::newRow("replacing") << PasteRule::ReplaceAll;
         QTest::newRow("only where needed") << PasteRule::OnlyWhereNeeded;
     }
-    void folderNameTheTargetCannotHoldEndsThePaste() {
+    void folderNameTheTargetCannotHoldEndsTheRun() {
         QFETCH(PasteRule, rule);
         EngineFixture fixture;
         makeFiles(fixture.native(QStringLiteral("c:\\src")), {"ok/a.txt", "ok/deel 2./b.txt"});
@@ -149,8 +149,8 @@ private slots:
 
     // A target that keeps no time would be copied again by every later "only where needed": that is
     // said at once, in both rules, before a file is written.
-    void targetWithoutTimesEndsThePaste_data() { addPasteColumnsAndRows(); }
-    void targetWithoutTimesEndsThePaste() {
+    void targetWithoutTimesEndsTheRun_data() { addPasteColumnsAndRows(); }
+    void targetWithoutTimesEndsTheRun() {
         QFETCH(CopyCommand, command);
         QFETCH(PasteRule, rule);
         EngineFixture fixture;
@@ -160,6 +160,23 @@ private slots:
         QCOMPARE(outcome(paste(fixture, command, rule, {"a.txt"})),
                  outcome(0, host::errors::TimeNotKept, QStringLiteral("d:\\dst\\")));
         QCOMPARE(fixture.fs.copies, 0);
+    }
+
+    // Also where the start folder has no file of its own, a target without times ends the tree paste
+    // before a folder below the target is made.
+    void targetWithoutTimesEndsTheTreeBeforeItsFolders() {
+        EngineFixture fixture;
+        makeFiles(fixture.native(QStringLiteral("c:\\src")), {"sub/a.txt"});
+        fixture.fs.claimedTraits = timelessTarget();
+
+        const engine::CopyResult result = paste(fixture, CopyCommand::FolderTree, PasteRule::ReplaceAll, {});
+
+        QCOMPARE(result.errorNumber, host::errors::TimeNotKept);
+        // The tree's opening looks at the names of its folders, not at the times: sub is made, and
+        // only its own files are refused.
+        QEXPECT_FAIL("", "a target without times is refused folder by folder, after the folder is made",
+                     Continue);
+        QCOMPARE(foldersPicture(fixture.native(QStringLiteral("d:\\dst"))), QStringList());
     }
 
     // Only what the paste would write counts: a folder without files is no reason to stop on a target
