@@ -6,33 +6,15 @@
 
 #include "support/PasteRuns.h"
 #include "support/TreeFiles.h"
+#include "support/UndoAtTheEnd.h"
 
 #include <QFile>
 #include <QTest>
 
-#include <functional>
 #include <sys/mount.h>
 #include <unistd.h>
-#include <utility>
 
 using namespace testing;
-
-namespace {
-
-// Undoes a change to the drives when it goes out of scope, also when a check fails.
-class UndoAtTheEnd {
-public:
-    explicit UndoAtTheEnd(std::function<void()> undo)
-        : undo_(std::move(undo)) {}
-    ~UndoAtTheEnd() { undo_(); }
-    UndoAtTheEnd(const UndoAtTheEnd&) = delete;
-    UndoAtTheEnd& operator=(const UndoAtTheEnd&) = delete;
-
-private:
-    std::function<void()> undo_;
-};
-
-} // namespace
 
 class TestCopyTrust : public QObject {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "host/HostError.h"
 #include "support/EngineFixture.h"
 #include "support/TreeFiles.h"
+#include "support/UndoAtTheEnd.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <sys/stat.h>
@@ -45,19 +45,6 @@ QStringList entriesOf(const QString& nativeFolder) {
     entries.sort(Qt::CaseSensitive);
     return entries;
 }
-
-// Undoes a change to the process or the drives when it goes out of scope, also when a check fails.
-class UndoAtTheEnd {
-public:
-    explicit UndoAtTheEnd(std::function<void()> undo)
-        : undo_(std::move(undo)) {}
-    ~UndoAtTheEnd() { undo_(); }
-    UndoAtTheEnd(const UndoAtTheEnd&) = delete;
-    UndoAtTheEnd& operator=(const UndoAtTheEnd&) = delete;
-
-private:
-    std::function<void()> undo_;
-};
 
 // A copy that opened a FIFO the plain way would wait for a writer for ever. Should that happen, this
 // guard plays the writer after a long while: it opens the FIFO for writing and closes it again, which
