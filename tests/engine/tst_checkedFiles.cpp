@@ -8,16 +8,12 @@
 #include <QFile>
 #include <QTest>
 
-#include <utility>
-
 using namespace testing;
 using engine::PasteRule;
 
 namespace {
 
 const QStringList fourFiles{"1.txt", "2.txt", "3.txt", "4.txt"};
-const std::pair<PasteRule, const char*> rules[] = {{PasteRule::ReplaceAll, "replacing"},
-                                                   {PasteRule::OnlyWhereNeeded, "only where needed"}};
 
 // The four files in c:\src, listed in this order; an empty d:\dst.
 void prepare(EngineFixture& fixture) {
@@ -39,11 +35,7 @@ QStringList copiedNames(EngineFixture& fixture) {
 class TestCheckedFiles : public QObject {
     Q_OBJECT
 private slots:
-    void copiesOnlyTheCheckedFiles_data() {
-        QTest::addColumn<PasteRule>("rule");
-        for (const auto& [rule, name] : rules)
-            QTest::newRow(name) << rule;
-    }
+    void copiesOnlyTheCheckedFiles_data() { addRuleRows(); }
     void copiesOnlyTheCheckedFiles() {
         QFETCH(PasteRule, rule);
         EngineFixture fixture;
@@ -135,11 +127,7 @@ private slots:
 
     // A checked file that is gone from the source by its turn ends the paste with its error and its
     // path; the files before it stay copied.
-    void vanishedCheckedFile_data() {
-        QTest::addColumn<PasteRule>("rule");
-        for (const auto& [rule, name] : rules)
-            QTest::newRow(name) << rule;
-    }
+    void vanishedCheckedFile_data() { addRuleRows(); }
     void vanishedCheckedFile() {
         QFETCH(PasteRule, rule);
         EngineFixture fixture;

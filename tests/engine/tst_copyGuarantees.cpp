@@ -23,7 +23,6 @@
 #include <sys/types.h>
 #include <thread>
 #include <unistd.h>
-#include <utility>
 
 using namespace testing;
 using engine::CopyCommand;
@@ -204,8 +203,7 @@ private slots:
     void linkInTheTarget_data() {
         QTest::addColumn<PasteRule>("rule");
         QTest::addColumn<QString>("sourceFile");
-        for (const auto& [rule, name] : {std::pair{PasteRule::ReplaceAll, "replacing"},
-                                         std::pair{PasteRule::OnlyWhereNeeded, "only where needed"}}) {
+        for (const auto& [rule, name] : pasteRules) {
             QTest::addRow("a file behind it, %s", name) << rule << "sub/f.txt";
             QTest::addRow("a new folder behind it, %s", name) << rule << "sub/deeper/g.txt";
         }
@@ -230,11 +228,7 @@ private slots:
     // The folder the paste just made is moved away and a link to a folder elsewhere put in its place
     // while the paste goes on: no later file goes through the link or into the moved folder, and the
     // paste ends with the error that names the link.
-    void linkSwappedInDuringTheRun_data() {
-        QTest::addColumn<PasteRule>("rule");
-        QTest::newRow("replacing") << PasteRule::ReplaceAll;
-        QTest::newRow("only where needed") << PasteRule::OnlyWhereNeeded;
-    }
+    void linkSwappedInDuringTheRun_data() { addRuleRows(); }
     void linkSwappedInDuringTheRun() {
         QFETCH(PasteRule, rule);
         EngineFixture fixture;

@@ -13,7 +13,6 @@
 #include <new>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <utility>
 
 using namespace testing;
 using engine::PasteRule;
@@ -30,12 +29,6 @@ void prepare(EngineFixture& fixture) {
 
 QStringList copiedNames(EngineFixture& fixture) {
     return names(filesPicture(fixture.native(QStringLiteral("d:\\dst"))));
-}
-
-void addRuleRows() {
-    QTest::addColumn<PasteRule>("rule");
-    QTest::newRow("replacing") << PasteRule::ReplaceAll;
-    QTest::newRow("only where needed") << PasteRule::OnlyWhereNeeded;
 }
 
 } // namespace
@@ -190,8 +183,7 @@ private slots:
         QTest::addColumn<PasteRule>("rule");
         QTest::addColumn<QString>("pressedWhile"); // empty: before the first pass
         QTest::addColumn<QStringList>("copied");
-        for (const auto& [rule, name] : {std::pair{PasteRule::ReplaceAll, "replacing"},
-                                         std::pair{PasteRule::OnlyWhereNeeded, "only where needed"}}) {
+        for (const auto& [rule, name] : pasteRules) {
             QTest::addRow("%s, before the first pass", name) << rule << "" << QStringList{"1.txt"};
             QTest::addRow("%s, during the second file", name)
                 << rule << "d:\\dst\\2.txt" << QStringList{"1.txt", "2.txt"};
@@ -247,8 +239,7 @@ private slots:
         QTest::addColumn<PasteRule>("rule");
         QTest::addColumn<bool>("readOnlyTarget");
         QTest::addColumn<int>("number");
-        for (const auto& [rule, name] : {std::pair{PasteRule::ReplaceAll, "replacing"},
-                                         std::pair{PasteRule::OnlyWhereNeeded, "only where needed"}}) {
+        for (const auto& [rule, name] : pasteRules) {
             QTest::addRow("read-only target file, %s", name)
                 << rule << true << host::errors::PermissionDenied;
             QTest::addRow("disk full, %s", name) << rule << false << host::errors::DiskFull;

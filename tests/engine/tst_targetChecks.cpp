@@ -77,11 +77,7 @@ private slots:
 
     // Folders Foto and foto of a tree would become one folder: the paste ends before a folder below
     // the target is made.
-    void folderNamesTheTargetFoldsEndTheRun_data() {
-        QTest::addColumn<PasteRule>("rule");
-        QTest::newRow("replacing") << PasteRule::ReplaceAll;
-        QTest::newRow("only where needed") << PasteRule::OnlyWhereNeeded;
-    }
+    void folderNamesTheTargetFoldsEndTheRun_data() { addRuleRows(); }
     void folderNamesTheTargetFoldsEndTheRun() {
         QFETCH(PasteRule, rule);
         EngineFixture fixture;
@@ -131,11 +127,7 @@ private slots:
     }
 
     // A folder of the tree whose name the target cannot hold: no folder below the target is made.
-    void folderNameTheTargetCannotHoldEndsTheRun_data() {
-        QTest::addColumn<PasteRule>("rule");
-        QTest::newRow("replacing") << PasteRule::ReplaceAll;
-        QTest::newRow("only where needed") << PasteRule::OnlyWhereNeeded;
-    }
+    void folderNameTheTargetCannotHoldEndsTheRun_data() { addRuleRows(); }
     void folderNameTheTargetCannotHoldEndsTheRun() {
         QFETCH(PasteRule, rule);
         EngineFixture fixture;

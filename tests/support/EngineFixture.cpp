@@ -72,17 +72,20 @@ QString outcome(const engine::CopyResult& result) {
     return outcome(result.filesCopied, result.errorNumber, result.errorPath);
 }
 
+void addRuleRows() {
+    QTest::addColumn<engine::PasteRule>("rule");
+    for (const auto& [rule, name] : pasteRules)
+        QTest::newRow(name) << rule;
+}
+
 void addPasteRows(const std::function<void(QTestData& row, engine::CopyCommand command)>& more,
                   const char* suffix) {
     const std::pair<engine::CopyCommand, const char*> commands[] = {
         {engine::CopyCommand::FolderFiles, "folder"},
         {engine::CopyCommand::FolderTree, "tree"},
         {engine::CopyCommand::CheckedFiles, "checked files"}};
-    const std::pair<engine::PasteRule, const char*> rules[] = {
-        {engine::PasteRule::ReplaceAll, "replacing"},
-        {engine::PasteRule::OnlyWhereNeeded, "only where needed"}};
     for (const auto& [command, commandName] : commands) {
-        for (const auto& [rule, ruleName] : rules) {
+        for (const auto& [rule, ruleName] : pasteRules) {
             QTestData& row = QTest::addRow("%s, %s%s", commandName, ruleName, suffix) << command << rule;
             if (more)
                 more(row, command);

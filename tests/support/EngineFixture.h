@@ -71,6 +71,12 @@ engine::CopyRequest requestFor(engine::CopyEngine& engine, host::FileSystem& fil
 QString outcome(const engine::CopyResult& result);
 QString outcome(int filesCopied, int errorNumber = 0, const QString& errorPath = {});
 
+// The two rules, each with the name a row of a table gives it.
+inline const std::pair<engine::PasteRule, const char*> pasteRules[] = {
+    {engine::PasteRule::ReplaceAll, "replacing"}, {engine::PasteRule::OnlyWhereNeeded, "only where needed"}};
+// The column "rule" and one row for each rule.
+void addRuleRows();
+
 // One row for each of the six pastes, in the columns "command" and "rule" that the test has added:
 // "folder", "tree" and "checked files", each "replacing" and "only where needed". more adds the values
 // of the row's further columns; suffix ends the row's name.
