@@ -1,3 +1,7 @@
+// The window's folder and checked-files procedures: each builds its request from the chosen folders and
+// the upper list's checks, and shows what the engine reports in the panel and in ErrorCode. What the
+// engine does with the files, where Stop lands and which error a failure gives: tests/engine/.
+
 #include "host/HostError.h"
 #include "support/PasteDriver.h"
 #include "support/TreeFiles.h"
@@ -5,12 +9,9 @@
 
 #include "controls/FileListView.h"
 #include <QDir>
-#include <QFile>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
-
-#include <stdexcept>
 
 using namespace testing;
 
@@ -118,52 +119,6 @@ private slots:
         QVERIFY(targetNames(fixture).isEmpty());
     }
 
-    // Stop pressed before the first pass: the first file that takes part is still copied.
-    void stopBeforeTheFirstPass_data() {
-        QTest::addColumn<Routine>("routine");
-        QTest::addColumn<int>("bar");
-        QTest::newRow("CopyMapSub") << Routine(&frmDravelin::CopyMapSub) << 25;
-        QTest::newRow("CopyMapIndienNodigSub") << Routine(&frmDravelin::CopyMapIndienNodigSub) << 25;
-        QTest::newRow("CopySelectedFilesSub") << Routine(&frmDravelin::CopySelectedFilesSub) << 0;
-        QTest::newRow("CopySelectedFilesIndienNodigSub")
-            << Routine(&frmDravelin::CopySelectedFilesIndienNodigSub) << 25;
-    }
-    void stopBeforeTheFirstPass() {
-        QFETCH(Routine, routine);
-        QFETCH(int, bar);
-        WindowFixture fixture;
-        prepare(fixture, allFour);
-        fixture.form->pgbPlakFiles->setValue(0);
-        fixture.form->cmdPlakStop_Click();
-        ((*fixture.form).*routine)();
-        QCOMPARE(targetNames(fixture), QStringList{"1.txt"});
-        QCOMPARE(fixture.form->FilesCopied, 1);
-        QCOMPARE(fixture.form->pgbPlakFiles->value(), bar);
-    }
-
-    // A file deleted from the source after the list was made ends the routine with its error; the
-    // files before it stay copied.
-    void vanishedSourceFile_data() {
-        QTest::addColumn<Routine>("routine");
-        QTest::newRow("CopyMapSub") << Routine(&frmDravelin::CopyMapSub);
-        QTest::newRow("CopyMapIndienNodigSub") << Routine(&frmDravelin::CopyMapIndienNodigSub);
-        QTest::newRow("CopySelectedFilesSub") << Routine(&frmDravelin::CopySelectedFilesSub);
-        QTest::newRow("CopySelectedFilesIndienNodigSub")
-            << Routine(&frmDravelin::CopySelectedFilesIndienNodigSub);
-    }
-    void vanishedSourceFile() {
-        QFETCH(Routine, routine);
-        WindowFixture fixture;
-        prepare(fixture, allFour);
-        fixture.fs.afterCopy = [&](const QString&, const QString&) {
-            QFile::remove(fixture.drives.native(QStringLiteral("c:\\src\\3.txt")));
-        };
-        ((*fixture.form).*routine)();
-        QCOMPARE(fixture.form->ErrorCode, host::errors::FileNotFound);
-        QCOMPARE(targetNames(fixture), (QStringList{"1.txt", "2.txt"}));
-        QCOMPARE(fixture.form->pgbPlakFiles->value(), 50);
-    }
-
     // The order of the opening steps: only where needed, the counter is shown before the drive
     // figures, so it stands even when the figures cannot be had.
     void failingFiguresAtTheStart_data() {
@@ -184,44 +139,6 @@ private slots:
         QCOMPARE(fixture.form->ErrorCode, host::errors::DriveNotReady);
         QCOMPARE(fixture.form->lblFilesCopied->text(), counterShown ? QStringLiteral("5") : QString());
         QVERIFY(targetNames(fixture).isEmpty());
-    }
-
-    // A failure of the file system ends a routine with its number. A fault of the program gets no number,
-    // which would send the user looking for a bad drive: it reaches the caller.
-    void onlyFileSystemFailuresBecomeErrorNumbers_data() {
-        QTest::addColumn<bool>("programFault");
-        QTest::newRow("disk full") << false;
-        QTest::newRow("fault of the program") << true;
-    }
-    void onlyFileSystemFailuresBecomeErrorNumbers() {
-        QFETCH(bool, programFault);
-        WindowFixture fixture;
-        prepare(fixture);
-        fixture.fs.afterCopy = [programFault](const QString&, const QString& target) {
-            if (programFault)
-                throw std::logic_error("a fault of the program");
-            throw host::HostError(host::errors::DiskFull, target);
-        };
-        frmDravelin& form = *fixture.form;
-        if (programFault)
-            QVERIFY_THROWS_EXCEPTION(std::logic_error, form.CopyMapSub());
-        else
-            form.CopyMapSub();
-        QCOMPARE(form.ErrorCode, programFault ? 0 : host::errors::DiskFull);
-        QCOMPARE(targetNames(fixture), QStringList{QStringLiteral("1.txt")});
-    }
-
-    void driveRootsAreUsedAsTheyAre() {
-        WindowFixture fixture;
-        makeFiles(fixture.drives.native(QStringLiteral("e:\\")), {"root.txt"});
-        frmDravelin& form = *fixture.form;
-        form.BronDirectorie = QStringLiteral("e:\\");
-        form.DoelDirectorie = QStringLiteral("d:\\");
-        form.CopyMapIndienNodigSub();
-        QCOMPARE(form.ErrorCode, 0);
-        QCOMPARE(form.lblBronMap->text(), QStringLiteral("e:\\"));
-        QCOMPARE(readFile(fixture.drives.native(QStringLiteral("d:\\root.txt"))),
-                 readFile(fixture.drives.native(QStringLiteral("e:\\root.txt"))));
     }
 };
 

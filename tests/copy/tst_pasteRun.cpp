@@ -337,79 +337,6 @@ private slots:
         QCOMPARE(fixture.form->lblFilesCopied->text(), QString::number(expected.size()));
     }
 
-    // Only where needed, a second paste of an unchanged tree copies nothing.
-    void secondPasteOnlyWhereNeededCopiesNothing_data() {
-        QTest::addColumn<int>("command");
-        QTest::newRow("folder") << 1;
-        QTest::newRow("tree") << 2;
-        QTest::newRow("checked files") << 3;
-    }
-    void secondPasteOnlyWhereNeededCopiesNothing() {
-        QFETCH(int, command);
-        WindowFixture fixture;
-        QStringList visibleFiles = sourceFiles;
-        visibleFiles.removeAll(QStringLiteral(".hidden"));
-        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), visibleFiles);
-        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
-        requestCopy(fixture, QStringLiteral("c:\\src"), command, QStringLiteral("d:\\dst"),
-                    {QStringLiteral("a.txt"), QStringLiteral("b.txt")});
-        PasteDriver(fixture).paste(1);
-        const int firstCopies = fixture.fs.copies;
-        QVERIFY(firstCopies > 0);
-        const QStringList before = filesPicture(fixture.drives.native(QStringLiteral("d:\\dst")));
-
-        QCOMPARE(statusAfterPaste(fixture, 2), copySucceeded);
-        QCOMPARE(fixture.fs.copies, firstCopies);
-        QCOMPARE(fixture.form->FilesCopied, 0);
-        QCOMPARE(fixture.form->lblFilesCopied->text(), QStringLiteral("0"));
-        QCOMPARE(filesPicture(fixture.drives.native(QStringLiteral("d:\\dst"))), before);
-    }
-
-    // "Only where needed" sees a hidden target like any other: a second run copies nothing, and a
-    // read-only hidden file it copied once (a .netrc) does not stop it.
-    void hiddenTargetsAreSeen() {
-        WindowFixture fixture;
-        const QString source = fixture.drives.native(QStringLiteral("c:\\src"));
-        makeFiles(source, {".profile", ".netrc", "a.txt"});
-        QVERIFY(::chmod(QFile::encodeName(source + QStringLiteral("/.netrc")).constData(), 0444) == 0);
-        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
-        requestCopy(fixture, QStringLiteral("c:\\src"), 1, QStringLiteral("d:\\dst"));
-        QCOMPARE(statusAfterPaste(fixture, 2), QStringLiteral("De kopieopdracht is uitgevoerd!"));
-        QCOMPARE(fixture.fs.copies, 3);
-
-        QCOMPARE(statusAfterPaste(fixture, 2), QStringLiteral("De kopieopdracht is uitgevoerd!"));
-        QCOMPARE(fixture.fs.copies, 3);
-        QCOMPARE(fixture.form->FilesCopied, 0);
-        QCOMPARE(filesPicture(fixture.drives.native(QStringLiteral("d:\\dst"))), filesPicture(source));
-    }
-
-    // Only the time decides: a newer target is replaced as well as an older one; an equal time is
-    // left alone whatever the content.
-    void onlyWhereNeededComparesTimes_data() {
-        QTest::addColumn<qint64>("targetSeconds");
-        QTest::addColumn<bool>("replaced");
-        QTest::newRow("older target") << qint64(1500000000) << true;
-        QTest::newRow("newer target") << qint64(1800000000) << true;
-        QTest::newRow("same time, other content") << qint64(1700000000) << false;
-    }
-    void onlyWhereNeededComparesTimes() {
-        QFETCH(qint64, targetSeconds);
-        QFETCH(bool, replaced);
-        WindowFixture fixture;
-        const QString source = fixture.drives.native(QStringLiteral("c:\\src\\f.txt"));
-        const QString target = fixture.drives.native(QStringLiteral("d:\\dst\\f.txt"));
-        createFile(source, "source content");
-        setMtimeNs(source, 1700000000, 0);
-        createFile(target, "target");
-        setMtimeNs(target, targetSeconds, 0);
-        requestCopy(fixture, QStringLiteral("c:\\src"), 1, QStringLiteral("d:\\dst"));
-        PasteDriver(fixture).paste(2);
-        QCOMPARE(readFile(target), replaced ? QByteArray("source content") : QByteArray("target"));
-        QCOMPARE(fixture.form->FilesCopied, replaced ? 1 : 0);
-        if (replaced)
-            QCOMPARE(mtimeNs(target), mtimeNs(source));
-    }
-
     // Stop lets the file being copied finish and copies no later one.
     void stopDuringTheRun_data() {
         QTest::addColumn<int>("command");
@@ -597,37 +524,6 @@ private slots:
         QCOMPARE(doelPad, target);
         QCOMPARE(shortened, source.chopped(1));
         QCOMPARE(typed, QString(255, QLatin1Char('x')));
-    }
-
-    // Folders whose path below the source is longer than 255 characters land at their own place.
-    void deepTree() {
-        WindowFixture fixture;
-        QString relative;
-        for (int depth = 0; depth < 6; ++depth)
-            relative += QStringLiteral("level_%1_of_a_tree_whose_folder_names_are_rather_long/").arg(depth);
-        QVERIFY(relative.size() > 255);
-        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")),
-                  {relative + QStringLiteral("deep.txt"), relative + QStringLiteral("x/empty"), "top.txt"});
-        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
-        requestCopy(fixture, QStringLiteral("c:\\src"), 2, QStringLiteral("d:\\dst"));
-        QCOMPARE(statusAfterPaste(fixture, 1), copySucceeded);
-        QCOMPARE(filesPicture(fixture.drives.native(QStringLiteral("d:\\dst"))),
-                 filesPicture(fixture.drives.native(QStringLiteral("c:\\src"))));
-        QCOMPARE(foldersPicture(fixture.drives.native(QStringLiteral("d:\\dst"))),
-                 foldersPicture(fixture.drives.native(QStringLiteral("c:\\src"))));
-    }
-
-    void linkLoopInTheSource() {
-        WindowFixture fixture;
-        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), sourceFiles);
-        QVERIFY(QFile::link(fixture.drives.native(QStringLiteral("c:\\src")),
-                            fixture.drives.native(QStringLiteral("c:\\src\\sub\\deeper\\loop"))));
-        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
-        requestCopy(fixture, QStringLiteral("c:\\src"), 2, QStringLiteral("d:\\dst"));
-        QCOMPARE(statusAfterPaste(fixture, 1), copySucceeded);
-        QCOMPARE(fixture.form->lstFindAllMaps->count(), 3);
-        QCOMPARE(filesPicture(fixture.drives.native(QStringLiteral("d:\\dst"))),
-                 filesPicture(fixture.drives.native(QStringLiteral("c:\\src"))));
     }
 
     // After End the lower list shows the target folder as it is now: the files just copied beside

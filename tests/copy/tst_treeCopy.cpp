@@ -1,5 +1,8 @@
+// The window's tree procedures: each walks the exclusion list, with its marks as they stand when the walk
+// reaches them, and shows the folder bar. What the walk does with the folders and files, where Stop
+// lands, failures and the wait for a new folder: tests/engine/tst_folderTree.cpp.
+
 #include "controls/ListBox.h"
-#include "host/testing/SteppingClock.h"
 #include "main/modDravelin.h"
 #include "support/TreeFiles.h"
 #include "support/WindowFixture.h"
@@ -31,92 +34,48 @@ int rowOf(const frmDravelin& form, const QString& text) {
     return form.lstFindAllMaps->row(text);
 }
 
-// A file system on which a new folder shows only after a number of probes, or never. The window runs on
-// a clock that moves a quarter second a reading, across midnight if it starts late.
-class SlowFolderFs : public host::ScriptedFileSystem {
-public:
-    using ScriptedFileSystem::ScriptedFileSystem;
-    int probesBeforeShowing = -1; // -1: a created folder never shows
-    int probesWhileWaiting = 0;
-    QString created;
-
-    void createFolder(const QString& folder, const QString& modelFolder) override {
-        ScriptedFileSystem::createFolder(folder, modelFolder);
-        created = folder;
-    }
-    QString probe(const QString& path, host::ProbeMask mask) override {
-        if (!created.isEmpty() && path == created) {
-            ++probesWhileWaiting;
-            if (probesBeforeShowing < 0 || probesWhileWaiting <= probesBeforeShowing)
-                return QString();
-        }
-        return ScriptedFileSystem::probe(path, mask);
-    }
-    host::TargetFolderTraits prepareTargetFolder(const QString& targetFolder,
-                                                 const QString& sourceFolder) override {
-        if (targetFolder.startsWith(QStringLiteral("\\\\")))
-            return {};
-        return ScriptedFileSystem::prepareTargetFolder(targetFolder, sourceFolder);
-    }
-};
-using SlowFolderWindow = BasicWindowFixture<SlowFolderFs, host::RecordingToolkit, host::SteppingClock>;
-
-// Claims that every path beginning with two backslashes exists.
-class ServerPathFs : public host::ScriptedFileSystem {
-public:
-    using ScriptedFileSystem::ScriptedFileSystem;
-    QString probe(const QString& path, host::ProbeMask mask) override {
-        if (path.startsWith(QStringLiteral("\\\\")))
-            return QStringLiteral("x");
-        return ScriptedFileSystem::probe(path, mask);
-    }
-    host::TargetFolderTraits prepareTargetFolder(const QString& targetFolder,
-                                                 const QString& sourceFolder) override {
-        if (targetFolder.startsWith(QStringLiteral("\\\\")))
-            return {};
-        return ScriptedFileSystem::prepareTargetFolder(targetFolder, sourceFolder);
-    }
-};
-
 } // namespace
 
 class TestTreeCopy : public QObject {
     Q_OBJECT
 private slots:
-    // Into an existing folder, a folder the copy makes, or the root of a drive.
+    // Each tree procedure walks the exclusion list with its own rule: replacing, a current copy in the
+    // target is copied again; only where needed, it is left alone. The folder bar ends full, and the
+    // chosen folders stay as they were.
     void copiesTheWholeTree_data() {
         QTest::addColumn<TreeCopy>("routine");
-        QTest::addColumn<QString>("target");
-        QTest::addColumn<bool>("targetExists");
-        const TreeCopy replacing = &frmDravelin::CopyMapsAndSubMapsSub;
-        QTest::newRow("replacing") << replacing << "d:\\dst" << true;
+        QTest::addColumn<bool>("replaces");
+        QTest::newRow("replacing") << TreeCopy(&frmDravelin::CopyMapsAndSubMapsSub) << true;
         QTest::newRow("only where needed")
-            << TreeCopy(&frmDravelin::CopyMapAndSubmapsIndienNodigSub) << "d:\\dst" << true;
-        QTest::newRow("drive root") << replacing << "e:\\" << true;
-        QTest::newRow("missing root is made") << replacing << "d:\\new" << false;
-        QTest::newRow("existing root") << replacing << "d:\\" << true;
+            << TreeCopy(&frmDravelin::CopyMapAndSubmapsIndienNodigSub) << false;
     }
     void copiesTheWholeTree() {
         QFETCH(TreeCopy, routine);
-        QFETCH(QString, target);
-        QFETCH(bool, targetExists);
+        QFETCH(bool, replaces);
         WindowFixture fixture;
         const QString source = fixture.drives.native(QStringLiteral("c:\\src"));
+        const QString target = fixture.drives.native(QStringLiteral("d:\\dst"));
         makeFiles(source, sourceFiles);
         createFolder(fixture.drives.native(QStringLiteral("c:\\src\\d\\emptyFolder")));
-        if (targetExists)
-            createFolder(fixture.drives.native(target));
+        // Of the same second as the source's top.txt, with other content.
+        const QString current = fixture.drives.native(QStringLiteral("d:\\dst\\top.txt"));
+        createFile(current, "current");
+        setMtimeNs(current, fixture.fs.fileTime(QStringLiteral("c:\\src\\top.txt")), 0);
 
-        copyTree(*fixture.form, routine, target);
+        copyTree(*fixture.form, routine, QStringLiteral("d:\\dst"));
 
         frmDravelin& form = *fixture.form;
         QCOMPARE(form.ErrorCode, 0);
-        QCOMPARE(filesPicture(fixture.drives.native(target)), filesPicture(source));
-        QCOMPARE(foldersPicture(fixture.drives.native(target)), foldersPicture(source));
-        QCOMPARE(form.FilesCopied, sourceFiles.size());
+        QCOMPARE(readFile(current),
+                 replaces ? readFile(source + QStringLiteral("/top.txt")) : QByteArray("current"));
+        QStringList others = sourceFiles;
+        others.removeAll(QStringLiteral("top.txt"));
+        QCOMPARE(only(filesPicture(target), others), only(filesPicture(source), others));
+        QCOMPARE(foldersPicture(target), foldersPicture(source));
+        QCOMPARE(form.FilesCopied, sourceFiles.size() - (replaces ? 0 : 1));
         QCOMPARE(form.pgbPlakDirs->value(), form.pgbPlakDirs->maximum());
         QCOMPARE(form.BronDirectorie, QStringLiteral("c:\\src"));
-        QCOMPARE(form.DoelDirectorie, target);
+        QCOMPARE(form.DoelDirectorie, QStringLiteral("d:\\dst"));
     }
 
     void markedFoldersAreCreatedButNotFilled_data() {
@@ -152,84 +111,6 @@ private slots:
         QCOMPARE(fixture.form->pgbPlakDirs->value(), fixture.form->pgbPlakDirs->maximum());
     }
 
-    // A tail of more than 255 characters is taken whole: cut short, it would send a deep folder's
-    // files into a wrong folder.
-    void deepTreeKeepsItsWholePath() {
-        WindowFixture fixture;
-        const QString level = QStringLiteral("folder_with_a_long_name_%1_abcdefghijklmnopqrstuvwxyz");
-        QString relative;
-        for (int depth = 0; depth < 8; ++depth)
-            relative += (relative.isEmpty() ? QString() : QStringLiteral("/")) + level.arg(depth);
-        QVERIFY(relative.size() > 300);
-        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")),
-                  {relative + QStringLiteral("/deep.txt"), QStringLiteral("top.txt")});
-        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
-
-        copyTree(*fixture.form, &frmDravelin::CopyMapsAndSubMapsSub, QStringLiteral("d:\\dst"));
-
-        QCOMPARE(fixture.form->ErrorCode, 0);
-        QCOMPARE(filesPicture(fixture.drives.native(QStringLiteral("d:\\dst"))),
-                 filesPicture(fixture.drives.native(QStringLiteral("c:\\src"))));
-    }
-
-    // A failure ends the walk with its number once the folder it happened in is done: the bar stands
-    // after src\a (entries: src, src\a, src\a\b, ...), and no later folder is made.
-    void failureEndsTheWalk_data() {
-        QTest::addColumn<TreeCopy>("routine");
-        QTest::addColumn<bool>("inCreation"); // the folder cannot be made, or the file not copied
-        QTest::addColumn<QString>("failing");
-        QTest::addColumn<int>("error");
-        QTest::addColumn<QStringList>("made");
-        QTest::addColumn<QString>("notMade");
-        QTest::newRow("refused folder creation")
-            << TreeCopy(&frmDravelin::CopyMapsAndSubMapsSub) << true << "d:\\dst\\a\\b"
-            << host::errors::PermissionDenied << QStringList{"d:\\dst\\a\\one.txt"} << "d:\\dst\\d";
-        QTest::newRow("failed file copy, after its folder")
-            << TreeCopy(&frmDravelin::CopyMapAndSubmapsIndienNodigSub) << false << "d:\\dst\\a\\one.txt"
-            << host::errors::DiskFull << QStringList{} << "d:\\dst\\a\\b";
-    }
-    void failureEndsTheWalk() {
-        QFETCH(TreeCopy, routine);
-        QFETCH(bool, inCreation);
-        QFETCH(QString, failing);
-        QFETCH(int, error);
-        QFETCH(QStringList, made);
-        QFETCH(QString, notMade);
-        WindowFixture fixture;
-        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), sourceFiles);
-        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
-        (inCreation ? fixture.fs.failingCreations : fixture.fs.failingCopyTargets).insert(failing, error);
-
-        copyTree(*fixture.form, routine, QStringLiteral("d:\\dst"));
-
-        frmDravelin& form = *fixture.form;
-        QCOMPARE(form.ErrorCode, error);
-        QCOMPARE(form.BronDirectorie, QStringLiteral("c:\\src"));
-        QCOMPARE(form.DoelDirectorie, QStringLiteral("d:\\dst"));
-        const int n = form.lstFindAllMaps->count();
-        QCOMPARE(form.pgbPlakDirs->value(), form.pgbPlakDirs->maximum() * 2 / n);
-        for (const QString& path : made)
-            QVERIFY(QFileInfo::exists(fixture.drives.native(path)));
-        QVERIFY(!QFileInfo::exists(fixture.drives.native(notMade)));
-    }
-
-    // Stop lets the current file finish; no later file or folder follows.
-    void stopEndsAfterTheCurrentFile() {
-        WindowFixture fixture;
-        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), sourceFiles);
-        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
-        fixture.fs.afterCopy = [&](const QString&, const QString&) { fixture.form->cmdPlakStop_Click(); };
-
-        copyTree(*fixture.form, &frmDravelin::CopyMapsAndSubMapsSub, QStringLiteral("d:\\dst"));
-
-        QCOMPARE(fixture.fs.copies, 1);
-        QCOMPARE(fixture.form->FilesCopied, 1);
-        QCOMPARE(fixture.form->ErrorCode, 0);
-        QCOMPARE(filesPicture(fixture.drives.native(QStringLiteral("d:\\dst"))).size(), 1);
-        QVERIFY(!QFileInfo::exists(fixture.drives.native(QStringLiteral("d:\\dst\\a"))));
-        QCOMPARE(fixture.form->BronDirectorie, QStringLiteral("c:\\src"));
-    }
-
     // Marks made while the walk runs count for the folders it has yet to reach.
     void marksDuringTheWalkCount() {
         WindowFixture fixture;
@@ -245,57 +126,6 @@ private slots:
         QVERIFY(QFileInfo::exists(fixture.drives.native(QStringLiteral("d:\\dst\\d"))));
         QVERIFY(!QFileInfo::exists(fixture.drives.native(QStringLiteral("d:\\dst\\d\\four.txt"))));
         QVERIFY(QFileInfo::exists(fixture.drives.native(QStringLiteral("d:\\dst\\d\\e\\empty"))));
-    }
-
-    // A new folder that shows late is waited for. One that does not show within five seconds ends the
-    // walk with an error; the wait is five seconds also when midnight falls in it.
-    void newFolderIsWaitedFor_data() {
-        QTest::addColumn<double>("clockStart");
-        QTest::addColumn<bool>("shows"); // after eight probes, or never
-        for (const bool shows : {true, false}) {
-            const char* when = shows ? "shows late" : "never shows";
-            QTest::addRow("%s, midday", when) << 43200.0 << shows;
-            QTest::addRow("%s, across midnight", when) << 86398.0 << shows;
-        }
-    }
-    void newFolderIsWaitedFor() {
-        QFETCH(double, clockStart);
-        QFETCH(bool, shows);
-        SlowFolderWindow window;
-        QStringList files{QStringLiteral("a/one.txt")};
-        if (!shows)
-            files.append(QStringLiteral("b/two.txt"));
-        makeFiles(window.drives.native(QStringLiteral("c:\\src")), files);
-        createFolder(window.drives.native(QStringLiteral("d:\\dst")));
-        window.clock.now = clockStart;
-        if (shows)
-            window.fs.probesBeforeShowing = 8;
-
-        copyTree(*window.form, &frmDravelin::CopyMapsAndSubMapsSub, QStringLiteral("d:\\dst"));
-
-        if (shows) {
-            QCOMPARE(window.form->ErrorCode, 0);
-            QVERIFY(QFileInfo::exists(window.drives.native(QStringLiteral("d:\\dst\\a\\one.txt"))));
-            return;
-        }
-        QCOMPARE(window.form->ErrorCode, host::errors::PathNotFound);
-        QCOMPARE(window.fs.created, QStringLiteral("d:\\dst\\a"));
-        // Two clock readings a pass, a quarter second each: five seconds are about ten probes.
-        QVERIFY2(window.fs.probesWhileWaiting >= 10 && window.fs.probesWhileWaiting <= 13,
-                 qPrintable(QString::number(window.fs.probesWhileWaiting)));
-        QVERIFY(!QFileInfo::exists(window.drives.native(QStringLiteral("d:\\dst\\b"))));
-        QCOMPARE(window.form->DoelDirectorie, QStringLiteral("d:\\dst"));
-    }
-
-    void targetBeginningWithTwoBackslashesEndsTheWalk() {
-        BasicWindowFixture<ServerPathFs> window;
-        createFolder(window.drives.native(QStringLiteral("c:\\src\\a")));
-        window.fs.fixedSpace = host::DriveSpace{1024, 0};
-
-        copyTree(*window.form, &frmDravelin::CopyMapsAndSubMapsSub, QStringLiteral("\\\\server\\share"));
-
-        QCOMPARE(window.form->ErrorCode, host::errors::PathNotFound);
-        QCOMPARE(window.form->DoelDirectorie, QStringLiteral("\\\\server\\share"));
     }
 };
 

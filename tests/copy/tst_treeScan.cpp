@@ -1,8 +1,9 @@
+// The window's exclusion list: filled by the tree scan, marked and cleared by the user.
+
 #include "controls/ListBox.h"
 #include "main/modDravelin.h"
 #include "support/PasteDriver.h"
 
-#include <QFile>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -53,38 +54,21 @@ void pressOn(controls::ListBox& list, int row, Qt::MouseButton button) {
     QTest::mouseClick(list.viewport(), button, {}, list.visualRect(list.model()->index(row, 0)).center());
 }
 
-// Counts the readings of every folder's subfolders.
-class ReadCountingFs : public host::ScriptedFileSystem {
-public:
-    using ScriptedFileSystem::ScriptedFileSystem;
-    QHash<QString, int> readings;
-    QStringList subfolderNames(const QString& folder) override {
-        ++readings[folder];
-        return ScriptedFileSystem::subfolderNames(folder);
-    }
-};
-
 } // namespace
 
 class TestTreeScan : public QObject {
     Q_OBJECT
 private slots:
+    // The list shows the scan whole, in the order the sorted list box keeps, with every folder after its
+    // parent, and the scan hands nothing to the window meanwhile. Which folders the scan finds, and in
+    // which order it gives them: tests/engine/tst_scanTree.cpp.
     void listsEveryFolderOnceSorted_data() {
         QTest::addColumn<QString>("start");
         QTest::addColumn<QStringList>("below");
-        QTest::newRow("no subfolders") << "c:\\src" << QStringList{};
-        QTest::newRow("chain of single subfolders")
-            << "c:\\src" << QStringList{"a", "a\\b", "a\\b\\c", "a\\b\\c\\d", "a\\b\\c\\d\\e"};
-        QTest::newRow("several levels")
-            << "c:\\src"
-            << QStringList{"a", "a\\x", "a\\y", "a\\y\\z", "a\\y\\z2", "b", "c", "c\\q", "c\\q\\r", "c\\s"};
         QTest::newRow("case, blanks and punctuation")
             << "c:\\src" << QStringList{"A", "a b", "a-b",  "a",  "a\\b", "B", "b", "\u00e9t\u00e9",
                                         "Z", "z",   "z\\Z", "_x", "1"};
         QTest::newRow("drive root") << "e:\\" << QStringList{"one", "one\\two", "three"};
-        QTest::newRow("deep and wide")
-            << "c:\\src"
-            << QStringList{"p", "p\\q", "p\\q\\r", "p\\s", "t", "t\\u", "t\\u\\v", "t\\u\\v\\w", "t\\x", "y"};
     }
     void listsEveryFolderOnceSorted() {
         QFETCH(QString, start);
@@ -127,53 +111,6 @@ private slots:
         modDravelin::FindAllMapsSub();
         QCOMPARE(listTexts(*fixture.form->lstFindAllMaps), (QStringList{"c:\\two", "c:\\two\\z"}));
         QVERIFY(selectedRows(*fixture.form->lstFindAllMaps).isEmpty());
-    }
-
-    // The file system leaves out a link that leads back to a folder the walk is inside, so the scan
-    // ends; such a link is not listed.
-    void linkLoopEnds() {
-        WindowFixture fixture;
-        makeFolders(fixture, QStringLiteral("c:\\src"), {QStringLiteral("a"), QStringLiteral("a\\b")});
-        QVERIFY(QFile::link(fixture.drives.native(QStringLiteral("c:\\src")),
-                            fixture.drives.native(QStringLiteral("c:\\src\\a\\b\\toStart"))));
-        QVERIFY(QFile::link(fixture.drives.native(QStringLiteral("c:\\src\\a")),
-                            fixture.drives.native(QStringLiteral("c:\\src\\a\\toParent"))));
-        fixture.form->BronDirectorie = QStringLiteral("c:\\src");
-        modDravelin::FindAllMapsSub();
-        QCOMPARE(listTexts(*fixture.form->lstFindAllMaps),
-                 (QStringList{"c:\\src", "c:\\src\\a", "c:\\src\\a\\b"}));
-    }
-
-    void unreadableFolderEndsTheScanWithItsError() {
-        WindowFixture fixture;
-        makeFolders(fixture, QStringLiteral("c:\\src"), {QStringLiteral("a"), QStringLiteral("a\\x")});
-        fixture.fs.failingFolders.insert(QStringLiteral("c:\\src\\a\\x"), host::errors::PermissionDenied);
-        fixture.form->BronDirectorie = QStringLiteral("c:\\src");
-        try {
-            modDravelin::FindAllMapsSub();
-            QFAIL("the scan went on past a folder it could not read");
-        } catch (const host::HostError& error) {
-            QCOMPARE(error.number(), host::errors::PermissionDenied);
-        }
-    }
-
-    // A scan reads each folder once, when it reaches it, so a folder with many subfolders costs one
-    // reading however often the walk climbs back to it; and the next scan reads everything again, so a
-    // folder made between two scans is listed.
-    void eachScanReadsEveryFolderOnce() {
-        BasicWindowFixture<ReadCountingFs> window;
-        const QStringList below{"a", "a\\x", "a\\y", "b", "b\\z", "c"};
-        for (const QString& folder : below)
-            createFolder(window.drives.native(QStringLiteral("c:\\src\\") + folder));
-        window.form->BronDirectorie = QStringLiteral("c:\\src");
-        modDravelin::FindAllMapsSub();
-        for (const QString& folder : below)
-            QCOMPARE(window.fs.readings.value(QStringLiteral("c:\\src\\") + folder), 1);
-
-        createFolder(window.drives.native(QStringLiteral("c:\\src\\a\\new")));
-        modDravelin::FindAllMapsSub();
-        QVERIFY(listTexts(*window.form->lstFindAllMaps).contains(QStringLiteral("c:\\src\\a\\new")));
-        QCOMPARE(window.fs.readings.value(QStringLiteral("c:\\src\\a")), 2);
     }
 
     void excludeButtonShowsAndHidesTheFrame() {
