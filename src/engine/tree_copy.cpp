@@ -73,6 +73,10 @@ void PasteRun::copyTree(const CopyRequest& request, CopyResult& result) {
                 // What the target cannot hold of the tree's folders ends the copy before one is made.
                 const host::TargetFolderTraits traits =
                     fileSystem_.prepareTargetFolder(targetRoot, startFolder);
+                // A target without times is said at once: which of the folders below hold files is not
+                // known before they are made.
+                if (!traits.keepsTimes && n > 1)
+                    throw host::HostError(host::errors::TimeNotKept, targetRoot);
                 if (traits.windowsNames || traits.foldsNames) {
                     QStringList targets;
                     for (int j = 1; j < n; ++j)

@@ -164,10 +164,6 @@ private slots:
         const engine::CopyResult result = paste(fixture, CopyCommand::FolderTree, PasteRule::ReplaceAll, {});
 
         QCOMPARE(result.errorNumber, host::errors::TimeNotKept);
-        // The tree's opening looks at the names of its folders, not at the times: sub is made, and
-        // only its own files are refused.
-        QEXPECT_FAIL("", "a target without times is refused folder by folder, after the folder is made",
-                     Continue);
         QCOMPARE(foldersPicture(fixture.native(QStringLiteral("d:\\dst"))), QStringList());
     }
 
