@@ -151,8 +151,7 @@ private slots:
                                       "\xc3\x89t\xc3\xa9",
                                       "ete",
                                       "Ete",
-                                      "stra\xc3\x9f"
-                                      "e",
+                                      QByteArray("stra\xc3\x9f") + 'e',
                                       "strasse",
                                       "back\\slash",
                                       "bad\xff",
