@@ -4,7 +4,7 @@
 //   dravelin_bench generate-tree DIR FOLDERS FILES BYTES | generate-folders DIR WIDTH DEPTH
 //                | generate-file PATH BYTES
 //   dravelin_bench paste COPY PASTE SOURCE TARGET [scan-only]   (COPY 1..3, PASTE 1..2, native folders)
-//   dravelin_bench host-copy SOURCE TARGET | list FOLDER
+//   dravelin_bench host-copy SOURCE TARGET | host-look SOURCE TARGET | list FOLDER
 //
 // paste prints "scan <s> copy <s> total <s> files <n> folders <n> gap <ms>" and fails when the run did
 // not succeed; with scan-only it presses End instead of Start, once the folders are listed. The gap is
@@ -14,8 +14,12 @@
 // host-copy copies the same tree through the file system service alone, without the window: the same
 // folder creations and file copies, confined to the target as in a run, with no panel, no event pumps
 // and no drive figures, then the flush that puts them on the disk. It prints "copy <s> flush <s> files
-// <n>", so that what the window adds per file shows as the difference, and what the flush costs. list times
-// one listing of a folder's files, as a copy routine makes it before its first file: "list <s> files <n>".
+// <n>", so that what the window adds per file shows as the difference, and what the flush costs.
+// host-look makes the looks of "only where needed" on a tree copied before, through the service alone:
+// the target's file time, then the source's, for every file, as a run confined to the target asks them.
+// It prints "look <s> files <n> current <n>", current counting the targets whose time is the
+// source's. list times one listing of a folder's files, as a copy routine makes it before its first
+// file: "list <s> files <n>".
 #include "controls/ListBox.h"
 #include "host/linux/LinuxFileSystem.h"
 #include "host/qt/SystemClock.h"
@@ -129,16 +133,28 @@ int paste(int copyCommand, int pasteCommand, const QString& source, const QStrin
     return 0;
 }
 
+// The folders and files of a tree, each as a path below it beginning with "/"; parents before their
+// subfolders.
+struct TreeListing {
+    QStringList folders;
+    QStringList files;
+};
+
+TreeListing listTree(const QString& root) {
+    TreeListing tree;
+    QDirIterator it(root, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        (it.fileInfo().isDir() ? tree.folders : tree.files).append(it.filePath().mid(root.size()));
+    }
+    std::sort(tree.folders.begin(), tree.folders.end());
+    return tree;
+}
+
 int hostCopy(const QString& source, const QString& target) {
     host::LinuxFileSystem fileSystem(host::drivesAt({{QLatin1Char('c'), QStringLiteral("/")}}));
     // The folders and files are listed before the clock starts: a run lists them in its scan.
-    QStringList folders, files;
-    QDirIterator it(source, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        (it.fileInfo().isDir() ? folders : files).append(it.filePath().mid(source.size()));
-    }
-    std::sort(folders.begin(), folders.end()); // parents before their subfolders
+    const auto [folders, files] = listTree(source);
     QElapsedTimer clock;
     clock.start();
     fileSystem.confineWritesTo(onDriveC(target));
@@ -152,6 +168,26 @@ int hostCopy(const QString& source, const QString& target) {
     fileSystem.confineWritesTo(QString());
     std::printf("copy %.4f flush %.4f files %lld\n", static_cast<double>(copied) / 1e9,
                 static_cast<double>(flushed - copied) / 1e9, static_cast<long long>(files.size()));
+    return 0;
+}
+
+int hostLook(const QString& source, const QString& target) {
+    host::LinuxFileSystem fileSystem(host::drivesAt({{QLatin1Char('c'), QStringLiteral("/")}}));
+    const QStringList files = listTree(source).files;
+    QElapsedTimer clock;
+    clock.start();
+    fileSystem.confineWritesTo(onDriveC(target));
+    qsizetype current = 0;
+    for (const QString& file : files) {
+        const std::optional<qint64> targetTime = fileSystem.existingFileTime(onDriveC(target + file));
+        const qint64 sourceTime = fileSystem.fileTime(onDriveC(source + file));
+        if (targetTime && host::sameTick(*targetTime, sourceTime, 1))
+            ++current;
+    }
+    const qint64 looked = clock.nsecsElapsed();
+    fileSystem.confineWritesTo(QString());
+    std::printf("look %.4f files %lld current %lld\n", static_cast<double>(looked) / 1e9,
+                static_cast<long long>(files.size()), static_cast<long long>(current));
     return 0;
 }
 
@@ -188,6 +224,8 @@ int main(int argc, char* argv[]) {
         return list(args[1]);
     if (args.size() == 3 && args[0] == QLatin1String("host-copy"))
         return hostCopy(args[1], args[2]);
+    if (args.size() == 3 && args[0] == QLatin1String("host-look"))
+        return hostLook(args[1], args[2]);
     if ((args.size() == 5 || args.size() == 6) && args[0] == QLatin1String("paste"))
         return paste(args[1].toInt(), args[2].toInt(), args[3], args[4], args.size() == 6);
     return usage();
