@@ -6,11 +6,14 @@
 #include "host/linux/TemporaryFiles.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <ctime>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <set>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -41,6 +44,21 @@ CopyFailure failure(Kind kind) {
     return {kind, 0, true};
 }
 
+// The path under /proc that opens what the descriptor fd stands for, written without allocating: it is
+// made for every file copied.
+class ThroughProc {
+public:
+    explicit ThroughProc(int fd) {
+        constexpr std::string_view folder = "/proc/self/fd/";
+        char* const end = std::copy(folder.begin(), folder.end(), text_.begin());
+        *std::to_chars(end, text_.end() - 1, fd).ptr = '\0';
+    }
+    const char* path() const { return text_.data(); }
+
+private:
+    std::array<char, 32> text_{};
+};
+
 bool sameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
@@ -60,8 +78,7 @@ CopyFailure openSource(const NativePlace& source, Fd& in, struct stat& st) {
     if (!S_ISREG(st.st_mode))
         return failure(Kind::NotRegularFile);
     // Opened through the descriptor, it is the very file that was looked at.
-    const QByteArray viaProc = "/proc/self/fd/" + QByteArray::number(path.get());
-    in.reset(::open(viaProc.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    in.reset(::open(ThroughProc(path.get()).path(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (in.get() >= 0)
         return {};
     if (errno != ENOENT)
@@ -315,8 +332,8 @@ private:
         if (errno == EEXIST)
             return EEXIST;
         // Without the privilege for AT_EMPTY_PATH, the same through /proc.
-        const QByteArray viaProc = "/proc/self/fd/" + QByteArray::number(out_.get());
-        return ::linkat(AT_FDCWD, viaProc.constData(), folder_, name.constData(), AT_SYMLINK_FOLLOW) == 0
+        return ::linkat(AT_FDCWD, ThroughProc(out_.get()).path(), folder_, name.constData(),
+                        AT_SYMLINK_FOLLOW) == 0
                    ? 0
                    : errno;
     }
