@@ -283,6 +283,31 @@ private slots:
         QVERIFY(leftovers(drives.native("d:\\")).isEmpty());
     }
 
+    // A copy that replaces a file stands under a temporary name for a moment before it takes the
+    // target's, also one written without a name: a sweep of another program meanwhile leaves it alone,
+    // and the copy completes.
+    void replacingCopySurvivesAnotherSweep_data() { addTemporaryRows(); }
+    void replacingCopySurvivesAnotherSweep() {
+        QFETCH(TemporaryFiles, temporaries);
+        testing::TempDrives drives;
+        drives.real.copySeams().temporaries = temporaries;
+        createFile(drives.native("c:\\a.txt"), "new version");
+        createFile(drives.native("d:\\a.txt"), "earlier version");
+        host::LinuxFileSystem other(host::drivesAt(
+            {{QLatin1Char('c'), drives.native("c:\\")}, {QLatin1Char('d'), drives.native("d:\\")}}));
+        int sweeps = 0;
+        drives.real.copySeams().beforeRenaming = [&] {
+            ++sweeps;
+            QCOMPARE(leftovers(drives.native("d:\\")).size(), 1);
+            other.prepareTargetFolder("d:\\", "c:\\");
+            QCOMPARE(leftovers(drives.native("d:\\")).size(), 1);
+        };
+        QCOMPARE(errorOf([&] { drives.real.copyFile("c:\\a.txt", "d:\\a.txt"); }), 0);
+        QCOMPARE(sweeps, 1);
+        QCOMPARE(readFile(drives.native("d:\\a.txt")), QByteArray("new version"));
+        QVERIFY(leftovers(drives.native("d:\\")).isEmpty());
+    }
+
     // Where times move in whole seconds, a change in the same second as a reading leaves the folder's
     // times as they were: a listing must still show it.
     void wholeSecondFileSystem() {

@@ -253,10 +253,11 @@ int copySparse(int in, off_t size, ContentMover& mover) {
 // Where the copy is written until it takes the target's name.
 class Draft {
 public:
-    Draft(int folder, const QByteArray& name, mode_t mode)
+    Draft(int folder, const QByteArray& name, mode_t mode, const CopySeams& seams)
         : folder_(folder)
         , name_(name)
-        , mode_(mode) {}
+        , mode_(mode)
+        , seams_(seams) {}
     ~Draft() {
         if (!temporary_.isEmpty())
             ::unlinkat(folder_, temporary_.constData(), 0);
@@ -272,8 +273,6 @@ public:
             out_.reset(::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode_));
             if (out_.get() >= 0) {
                 unnamed_ = true;
-                // Locked before it has any name: should it get a temporary one, no sweep takes it.
-                lockAsRunning(out_.get());
                 return 0;
             }
             if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
@@ -301,9 +300,14 @@ public:
                 return err;
             if (const int refusal = refusesReplacement())
                 return refusal;
+            // Locked before it has a name a sweep could take; a file without a name needs no lock,
+            // and most copies never get one.
+            lockAsRunning(out_.get());
             if (const int linkError = linkUnderTemporaryName())
                 return linkError;
         }
+        if (seams_.beforeRenaming)
+            seams_.beforeRenaming();
         if (const int err = closeOut())
             return err;
         if (::renameat(folder_, temporary_.constData(), folder_, name_.constData()) != 0)
@@ -360,6 +364,7 @@ private:
     int folder_;
     QByteArray name_;
     mode_t mode_;
+    const CopySeams& seams_;
     Fd out_;
     bool unnamed_ = false;
     QByteArray temporary_;
@@ -404,7 +409,7 @@ CopyFailure copyOnce(const NativePlace& source, int targetFolder, dev_t targetDe
     waitUntilTimeIsPast(in.get(), before.st_mtim, targetTimes.tick);
 
     const mode_t mode = before.st_mode & 0777;
-    Draft draft(targetFolder, name, mode);
+    Draft draft(targetFolder, name, mode, seams);
     if (const int err = draft.create(seams.temporaries))
         return targetFailure(err);
 
