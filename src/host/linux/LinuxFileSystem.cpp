@@ -87,7 +87,9 @@ struct LinuxFileSystem::Impl {
         dev_t device = 0;
         ino_t inode = 0;
         QString text;
-        QByteArray native;
+        // Where its path is looked at again: below the root, from the root held open; elsewhere, the
+        // whole native path.
+        NativePlace path{AT_FDCWD, {}};
         bool isRoot = false;
     };
     std::optional<PathParts> writeRoot;
@@ -224,14 +226,17 @@ struct LinuxFileSystem::Impl {
             if (lastWriteFolder.isRoot)
                 return lastWriteFolder; // held open: the root is taken as the user chose it
             struct stat now {};
-            if (::lstat(lastWriteFolder.native.constData(), &now) == 0 && S_ISDIR(now.st_mode) &&
-                now.st_dev == lastWriteFolder.device && now.st_ino == lastWriteFolder.inode)
+            const NativePlace& path = lastWriteFolder.path;
+            if (::fstatat(path.folder, path.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISDIR(now.st_mode) && now.st_dev == lastWriteFolder.device &&
+                now.st_ino == lastWriteFolder.inode)
                 return lastWriteFolder;
         }
         const PathParts parts = parse(folder.toString());
         // The texts of both come from one drive table, so comparing them compares drive and names.
         const bool belowRoot = writeRoot && isSameOrBelowByText(parts.text(), writeRootText);
         Fd fd;
+        NativePlace path{AT_FDCWD, {}};
         if (belowRoot) {
             if (writeRootFd.get() < 0) {
                 writeRootFd.reset(
@@ -253,8 +258,13 @@ struct LinuxFileSystem::Impl {
                     throw HostError(folderErrorFor(err), folder.toString());
                 }
                 fd = std::move(below);
+                path.name = path.name.isEmpty() ? name : path.name + '/' + name;
             }
+            // Looked at again from the root, where a walk to it would begin: the kernel follows only
+            // the names below the root, not the whole path from "/", for every file.
+            path.folder = writeRootFd.get();
         } else {
+            path.name = parts.native();
             fd.reset(::open(parts.native().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             if (fd.get() < 0)
                 throw HostError(folderErrorFor(errno), folder.toString());
@@ -263,7 +273,7 @@ struct LinuxFileSystem::Impl {
         if (::fstat(fd.get(), &st) != 0)
             throw HostError(errorNumberForErrno(errno), folder.toString());
         const bool isRoot = belowRoot && parts.names.size() == writeRoot->names.size();
-        lastWriteFolder = {std::move(fd), st.st_dev, st.st_ino, folder.toString(), parts.native(), isRoot};
+        lastWriteFolder = {std::move(fd), st.st_dev, st.st_ino, folder.toString(), std::move(path), isRoot};
         return lastWriteFolder;
     }
 
