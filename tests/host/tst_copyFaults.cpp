@@ -10,6 +10,7 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <array>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
@@ -17,7 +18,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using host::TemporaryFiles;
 using testing::createFile;
@@ -185,6 +188,44 @@ private slots:
         QCOMPARE(errorOf([&] { drives.real.copyFile("c:\\listed", "d:\\listed"); }),
                  host::errors::NotARegularFile);
         QCOMPARE(readFile(drives.native("d:\\listed")), QByteArray("earlier version"));
+    }
+
+    // A source is opened again through the folder of the process's own descriptors. A child made by
+    // fork must use its own: through its parent's, the number of its source could lead to any file of
+    // the parent's, here a FIFO or a folder, which a copy never opens.
+    void childOfForkOpensThroughItsOwnDescriptors() {
+        testing::TempDrives drives;
+        createFile(drives.native("c:\\a.txt"), "content");
+        createFolder(drives.native("d:\\"));
+        drives.real.copyFile("c:\\a.txt", "d:\\first.txt"); // the parent has opened through its own
+        const QByteArray fifo = encoded(drives.native("c:\\fifo"));
+        QVERIFY(mkfifo(fifo.constData(), 0600) == 0);
+        std::array<int, 2> go{};
+        QVERIFY(pipe(go.data()) == 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            char byte = 0;
+            if (read(go[0], &byte, 1) != 1)
+                _exit(2);
+            _exit(errorOf([&] { drives.real.copyFile("c:\\a.txt", "d:\\second.txt"); }));
+        }
+        QVERIFY(child > 0);
+        // The numbers the child's copy will take stand for the FIFO in the parent.
+        std::vector<int> taken;
+        for (int i = 0; i < 8; ++i)
+            taken.push_back(open(fifo.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+        const auto release = qScopeGuard([&] {
+            for (const int fd : taken)
+                close(fd);
+            close(go[0]);
+            close(go[1]);
+        });
+        QVERIFY(write(go[1], "g", 1) == 1);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(readFile(drives.native("d:\\second.txt")), QByteArray("content"));
     }
 
     // The holes of a sparse file stay holes: a large, nearly empty file costs neither time nor space.

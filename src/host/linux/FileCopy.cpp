@@ -2,18 +2,16 @@
 
 #include "host/FileSystem.h"
 #include "host/linux/Fd.h"
+#include "host/linux/OwnDescriptors.h"
 #include "host/linux/TargetTraits.h"
 #include "host/linux/TemporaryFiles.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <charconv>
 #include <ctime>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <set>
-#include <string_view>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -44,21 +42,6 @@ CopyFailure failure(Kind kind) {
     return {kind, 0, true};
 }
 
-// The path under /proc that opens what the descriptor fd stands for, written without allocating: it is
-// made for every file copied.
-class ThroughProc {
-public:
-    explicit ThroughProc(int fd) {
-        constexpr std::string_view folder = "/proc/self/fd/";
-        char* const end = std::copy(folder.begin(), folder.end(), text_.begin());
-        *std::to_chars(end, text_.end() - 1, fd).ptr = '\0';
-    }
-    const char* path() const { return text_.data(); }
-
-private:
-    std::array<char, 32> text_{};
-};
-
 bool sameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
@@ -72,25 +55,28 @@ bool sameVersion(const struct stat& a, const struct stat& b) {
 // Opens the source for reading without ever blocking or touching a device: its type is checked on a
 // descriptor that does not open the file itself, and only a regular file is then opened through it.
 CopyFailure openSource(const NativePlace& source, Fd& in, struct stat& st) {
-    const Fd path(::openat(source.folder, source.name.constData(), O_PATH | O_CLOEXEC));
-    if (path.get() < 0 || ::fstat(path.get(), &st) != 0)
+    const Fd looked(::openat(source.folder, source.name.constData(), O_PATH | O_CLOEXEC));
+    if (looked.get() < 0 || ::fstat(looked.get(), &st) != 0)
         return sourceFailure(errno);
     if (!S_ISREG(st.st_mode))
         return failure(Kind::NotRegularFile);
     // Opened through the descriptor, it is the very file that was looked at.
-    in.reset(::open(ThroughProc(path.get()).path(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (in.get() >= 0)
-        return {};
-    if (errno != ENOENT)
-        return sourceFailure(errno);
+    constexpr int readFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    if (const int descriptors = ownDescriptorFolder(); descriptors >= 0) {
+        in.reset(::openat(descriptors, DescriptorName(looked.get()).text(), readFlags));
+        if (in.get() >= 0)
+            return {};
+        if (errno != ENOENT)
+            return sourceFailure(errno);
+    }
     // No /proc: open the name again, and make sure it is still the file that was looked at.
-    in.reset(::openat(source.folder, source.name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat opened {};
-    if (in.get() < 0 || ::fstat(in.get(), &opened) != 0)
+    in.reset(::openat(source.folder, source.name.constData(), readFlags));
+    struct stat again {};
+    if (in.get() < 0 || ::fstat(in.get(), &again) != 0)
         return sourceFailure(errno);
-    if (!S_ISREG(opened.st_mode) || opened.st_ino != st.st_ino || opened.st_dev != st.st_dev)
+    if (!S_ISREG(again.st_mode) || again.st_ino != st.st_ino || again.st_dev != st.st_dev)
         return failure(Kind::NotRegularFile);
-    st = opened;
+    st = again;
     return {};
 }
 
@@ -336,7 +322,10 @@ private:
         if (errno == EEXIST)
             return EEXIST;
         // Without the privilege for AT_EMPTY_PATH, the same through /proc.
-        return ::linkat(AT_FDCWD, ThroughProc(out_.get()).path(), folder_, name.constData(),
+        const int descriptors = ownDescriptorFolder();
+        if (descriptors < 0)
+            return ENOENT;
+        return ::linkat(descriptors, DescriptorName(out_.get()).text(), folder_, name.constData(),
                         AT_SYMLINK_FOLLOW) == 0
                    ? 0
                    : errno;
