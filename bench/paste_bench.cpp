@@ -14,10 +14,11 @@
 // host-copy copies the same tree through the file system service alone, without the window: the same
 // folder creations and file copies, confined to the target as in a run, with no panel, no event pumps
 // and no drive figures, then the flush that puts them on the disk. It prints "copy <s> flush <s> files
-// <n>", so that what the window adds per file shows as the difference, and what the flush costs.
+// <n> cpu <s>", so that what the window adds per file shows as the difference, and what the flush
+// costs; cpu is the processor time of the copy, which the waits on a busy machine do not swell.
 // host-look makes the looks of "only where needed" on a tree copied before, through the service alone:
 // the target's file time, then the source's, for every file, as a run confined to the target asks them.
-// It prints "look <s> files <n> current <n>", current counting the targets whose time is the
+// It prints "look <s> files <n> current <n> cpu <s>", current counting the targets whose time is the
 // source's. list times one listing of a folder's files, as a copy routine makes it before its first
 // file: "list <s> files <n>".
 #include "controls/ListBox.h"
@@ -41,6 +42,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
 
 namespace {
 
@@ -133,6 +135,17 @@ int paste(int copyCommand, int pasteCommand, const QString& source, const QStrin
     return 0;
 }
 
+// The processor time of the process so far, in the kernel and out of it: on a machine shared with
+// others, it shows what the work took where the wall clock also counts the waits for a processor.
+double processorSeconds() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const struct timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // The folders and files of a tree, each as a path below it beginning with "/"; parents before their
 // subfolders.
 struct TreeListing {
@@ -157,17 +170,19 @@ int hostCopy(const QString& source, const QString& target) {
     const auto [folders, files] = listTree(source);
     QElapsedTimer clock;
     clock.start();
+    const double cpuBefore = processorSeconds();
     fileSystem.confineWritesTo(onDriveC(target));
     for (const QString& folder : folders)
         fileSystem.createFolder(onDriveC(target + folder), onDriveC(source + folder));
     for (const QString& file : files)
         fileSystem.copyFile(onDriveC(source + file), onDriveC(target + file));
     const qint64 copied = clock.nsecsElapsed();
+    const double cpu = processorSeconds() - cpuBefore;
     fileSystem.flushWrites({});
     const qint64 flushed = clock.nsecsElapsed();
     fileSystem.confineWritesTo(QString());
-    std::printf("copy %.4f flush %.4f files %lld\n", static_cast<double>(copied) / 1e9,
-                static_cast<double>(flushed - copied) / 1e9, static_cast<long long>(files.size()));
+    std::printf("copy %.4f flush %.4f files %lld cpu %.4f\n", static_cast<double>(copied) / 1e9,
+                static_cast<double>(flushed - copied) / 1e9, static_cast<long long>(files.size()), cpu);
     return 0;
 }
 
@@ -176,6 +191,7 @@ int hostLook(const QString& source, const QString& target) {
     const QStringList files = listTree(source).files;
     QElapsedTimer clock;
     clock.start();
+    const double cpuBefore = processorSeconds();
     fileSystem.confineWritesTo(onDriveC(target));
     qsizetype current = 0;
     for (const QString& file : files) {
@@ -185,9 +201,10 @@ int hostLook(const QString& source, const QString& target) {
             ++current;
     }
     const qint64 looked = clock.nsecsElapsed();
+    const double cpu = processorSeconds() - cpuBefore;
     fileSystem.confineWritesTo(QString());
-    std::printf("look %.4f files %lld current %lld\n", static_cast<double>(looked) / 1e9,
-                static_cast<long long>(files.size()), static_cast<long long>(current));
+    std::printf("look %.4f files %lld current %lld cpu %.4f\n", static_cast<double>(looked) / 1e9,
+                static_cast<long long>(files.size()), static_cast<long long>(current), cpu);
     return 0;
 }
 
