@@ -20,7 +20,6 @@
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
 
 using host::TemporaryFiles;
 using testing::createFile;
@@ -211,9 +210,9 @@ private slots:
         }
         QVERIFY(child > 0);
         // The numbers the child's copy will take stand for the FIFO in the parent.
-        std::vector<int> taken;
-        for (int i = 0; i < 8; ++i)
-            taken.push_back(open(fifo.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
+        std::array<int, 8> taken{};
+        for (int& fd : taken)
+            fd = open(fifo.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
         const auto release = qScopeGuard([&] {
             for (const int fd : taken)
                 close(fd);

@@ -570,7 +570,7 @@ QString LinuxFileSystem::probe(const QString& path, ProbeMask mask) {
     struct stat st {};
     if (!impl_->look(path, st))
         return QString();
-    const QString name = lastNameOf(path).toString();
+    QString name = lastNameOf(path).toString();
     if (S_ISREG(st.st_mode) && !name.startsWith(QLatin1Char('.')))
         return name;
     // Folders are found whatever their name: a folder whose name begins with a dot is still there, and
