@@ -4,7 +4,8 @@
 //   dravelin_bench generate-tree DIR FOLDERS FILES BYTES | generate-folders DIR WIDTH DEPTH
 //                | generate-file PATH BYTES
 //   dravelin_bench paste COPY PASTE SOURCE TARGET [scan-only]   (COPY 1..3, PASTE 1..2, native folders)
-//   dravelin_bench engine COPY PASTE SOURCE TARGET | host-copy SOURCE TARGET | list FOLDER
+//   dravelin_bench engine COPY PASTE SOURCE TARGET | host-copy SOURCE TARGET | host-look SOURCE TARGET
+//                | list FOLDER
 //
 // paste prints "scan <s> copy <s> total <s> files <n> folders <n> gap <ms>" and fails when the run did
 // not succeed; with scan-only it presses End instead of Start, once the folders are listed. The gap is
@@ -18,8 +19,13 @@
 // host-copy copies the same tree through the file system service alone, without the window: the same
 // folder creations and file copies, confined to the target as in a run, with no panel, no event pumps
 // and no drive figures, then the flush that puts them on the disk. It prints "copy <s> flush <s> files
-// <n>", so that what the window adds per file shows as the difference, and what the flush costs. list times
-// one listing of a folder's files, as a copy routine makes it before its first file: "list <s> files <n>".
+// <n> cpu <s>", so that what the window adds per file shows as the difference, and what the flush
+// costs; cpu is the processor time of the copy, which the waits on a busy machine do not swell.
+// host-look makes the looks of "only where needed" on a tree copied before, through the service alone:
+// the target's file time, then the source's, for every file, as a run confined to the target asks them.
+// It prints "look <s> files <n> current <n> cpu <s>", current counting the targets whose time is the
+// source's. list times one listing of a folder's files, as a copy routine makes it before its first
+// file: "list <s> files <n>".
 #include "controls/ListBox.h"
 #include "host/linux/LinuxFileSystem.h"
 #include "host/qt/SystemClock.h"
@@ -43,6 +49,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
 
 namespace {
 
@@ -181,29 +188,76 @@ int enginePaste(int copyCommand, int pasteCommand, const QString& source, const 
     return 0;
 }
 
+// The processor time of the process so far, in the kernel and out of it: on a machine shared with
+// others, it shows what the work took where the wall clock also counts the waits for a processor.
+double processorSeconds() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const struct timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The folders and files of a tree, each as a path below it beginning with "/"; parents before their
+// subfolders.
+struct TreeListing {
+    QStringList folders;
+    QStringList files;
+};
+
+TreeListing listTree(const QString& root) {
+    TreeListing tree;
+    QDirIterator it(root, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        (it.fileInfo().isDir() ? tree.folders : tree.files).append(it.filePath().mid(root.size()));
+    }
+    std::sort(tree.folders.begin(), tree.folders.end());
+    return tree;
+}
+
 int hostCopy(const QString& source, const QString& target) {
     host::LinuxFileSystem fileSystem(host::drivesAt({{QLatin1Char('c'), QStringLiteral("/")}}));
     // The folders and files are listed before the clock starts: a run lists them in its scan.
-    QStringList folders, files;
-    QDirIterator it(source, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        it.next();
-        (it.fileInfo().isDir() ? folders : files).append(it.filePath().mid(source.size()));
-    }
-    std::sort(folders.begin(), folders.end()); // parents before their subfolders
+    const auto [folders, files] = listTree(source);
     QElapsedTimer clock;
     clock.start();
+    const double cpuBefore = processorSeconds();
     fileSystem.confineWritesTo(onDriveC(target));
     for (const QString& folder : folders)
         fileSystem.createFolder(onDriveC(target + folder), onDriveC(source + folder));
     for (const QString& file : files)
         fileSystem.copyFile(onDriveC(source + file), onDriveC(target + file));
     const qint64 copied = clock.nsecsElapsed();
+    const double cpu = processorSeconds() - cpuBefore;
     fileSystem.flushWrites({});
     const qint64 flushed = clock.nsecsElapsed();
     fileSystem.confineWritesTo(QString());
-    std::printf("copy %.4f flush %.4f files %lld\n", static_cast<double>(copied) / 1e9,
-                static_cast<double>(flushed - copied) / 1e9, static_cast<long long>(files.size()));
+    std::printf("copy %.4f flush %.4f files %lld cpu %.4f\n", static_cast<double>(copied) / 1e9,
+                static_cast<double>(flushed - copied) / 1e9, static_cast<long long>(files.size()), cpu);
+    return 0;
+}
+
+int hostLook(const QString& source, const QString& target) {
+    host::LinuxFileSystem fileSystem(host::drivesAt({{QLatin1Char('c'), QStringLiteral("/")}}));
+    const QStringList files = listTree(source).files;
+    QElapsedTimer clock;
+    clock.start();
+    const double cpuBefore = processorSeconds();
+    fileSystem.confineWritesTo(onDriveC(target));
+    qsizetype current = 0;
+    for (const QString& file : files) {
+        const std::optional<qint64> targetTime = fileSystem.existingFileTime(onDriveC(target + file));
+        const qint64 sourceTime = fileSystem.fileTime(onDriveC(source + file));
+        if (targetTime && host::sameTick(*targetTime, sourceTime, 1))
+            ++current;
+    }
+    const qint64 looked = clock.nsecsElapsed();
+    const double cpu = processorSeconds() - cpuBefore;
+    fileSystem.confineWritesTo(QString());
+    std::printf("look %.4f files %lld current %lld cpu %.4f\n", static_cast<double>(looked) / 1e9,
+                static_cast<long long>(files.size()), static_cast<long long>(current), cpu);
     return 0;
 }
 
@@ -242,6 +296,8 @@ int main(int argc, char* argv[]) {
         return hostCopy(args[1], args[2]);
     if (args.size() == 5 && args[0] == QLatin1String("engine"))
         return enginePaste(args[1].toInt(), args[2].toInt(), args[3], args[4]);
+    if (args.size() == 3 && args[0] == QLatin1String("host-look"))
+        return hostLook(args[1], args[2]);
     if ((args.size() == 5 || args.size() == 6) && args[0] == QLatin1String("paste"))
         return paste(args[1].toInt(), args[2].toInt(), args[3], args[4], args.size() == 6);
     return usage();

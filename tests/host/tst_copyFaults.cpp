@@ -10,6 +10,7 @@
 #include <QScopeGuard>
 #include <QTest>
 
+#include <array>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using host::TemporaryFiles;
@@ -187,6 +189,44 @@ private slots:
         QCOMPARE(readFile(drives.native("d:\\listed")), QByteArray("earlier version"));
     }
 
+    // A source is opened again through the folder of the process's own descriptors. A child made by
+    // fork must use its own: through its parent's, the number of its source could lead to any file of
+    // the parent's, here a FIFO or a folder, which a copy never opens.
+    void childOfForkOpensThroughItsOwnDescriptors() {
+        testing::TempDrives drives;
+        createFile(drives.native("c:\\a.txt"), "content");
+        createFolder(drives.native("d:\\"));
+        drives.real.copyFile("c:\\a.txt", "d:\\first.txt"); // the parent has opened through its own
+        const QByteArray fifo = encoded(drives.native("c:\\fifo"));
+        QVERIFY(mkfifo(fifo.constData(), 0600) == 0);
+        std::array<int, 2> go{};
+        QVERIFY(pipe(go.data()) == 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            char byte = 0;
+            if (read(go[0], &byte, 1) != 1)
+                _exit(2);
+            _exit(errorOf([&] { drives.real.copyFile("c:\\a.txt", "d:\\second.txt"); }));
+        }
+        QVERIFY(child > 0);
+        // The numbers the child's copy will take stand for the FIFO in the parent.
+        std::array<int, 8> taken{};
+        for (int& fd : taken)
+            fd = open(fifo.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+        const auto release = qScopeGuard([&] {
+            for (const int fd : taken)
+                close(fd);
+            close(go[0]);
+            close(go[1]);
+        });
+        QVERIFY(write(go[1], "g", 1) == 1);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(readFile(drives.native("d:\\second.txt")), QByteArray("content"));
+    }
+
     // The holes of a sparse file stay holes: a large, nearly empty file costs neither time nor space.
     void sparseFileKeepsItsHoles_data() { addTemporaryRows(); }
     void sparseFileKeepsItsHoles() {
@@ -280,6 +320,31 @@ private slots:
         drives.real.copyFile("c:\\big.bin", "d:\\big.bin");
         QVERIFY(sweeps > 0);
         QCOMPARE(readFile(drives.native("d:\\big.bin")), QByteArray(300000, 'b'));
+        QVERIFY(leftovers(drives.native("d:\\")).isEmpty());
+    }
+
+    // A copy that replaces a file stands under a temporary name for a moment before it takes the
+    // target's, also one written without a name: a sweep of another program meanwhile leaves it alone,
+    // and the copy completes.
+    void replacingCopySurvivesAnotherSweep_data() { addTemporaryRows(); }
+    void replacingCopySurvivesAnotherSweep() {
+        QFETCH(TemporaryFiles, temporaries);
+        testing::TempDrives drives;
+        drives.real.copySeams().temporaries = temporaries;
+        createFile(drives.native("c:\\a.txt"), "new version");
+        createFile(drives.native("d:\\a.txt"), "earlier version");
+        host::LinuxFileSystem other(host::drivesAt(
+            {{QLatin1Char('c'), drives.native("c:\\")}, {QLatin1Char('d'), drives.native("d:\\")}}));
+        int sweeps = 0;
+        drives.real.copySeams().beforeRenaming = [&] {
+            ++sweeps;
+            QCOMPARE(leftovers(drives.native("d:\\")).size(), 1);
+            other.prepareTargetFolder("d:\\", "c:\\");
+            QCOMPARE(leftovers(drives.native("d:\\")).size(), 1);
+        };
+        QCOMPARE(errorOf([&] { drives.real.copyFile("c:\\a.txt", "d:\\a.txt"); }), 0);
+        QCOMPARE(sweeps, 1);
+        QCOMPARE(readFile(drives.native("d:\\a.txt")), QByteArray("new version"));
         QVERIFY(leftovers(drives.native("d:\\")).isEmpty());
     }
 

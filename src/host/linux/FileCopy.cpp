@@ -2,6 +2,7 @@
 
 #include "host/FileSystem.h"
 #include "host/linux/Fd.h"
+#include "host/linux/OwnDescriptors.h"
 #include "host/linux/TargetTraits.h"
 #include "host/linux/TemporaryFiles.h"
 
@@ -54,26 +55,28 @@ bool sameVersion(const struct stat& a, const struct stat& b) {
 // Opens the source for reading without ever blocking or touching a device: its type is checked on a
 // descriptor that does not open the file itself, and only a regular file is then opened through it.
 CopyFailure openSource(const NativePlace& source, Fd& in, struct stat& st) {
-    const Fd path(::openat(source.folder, source.name.constData(), O_PATH | O_CLOEXEC));
-    if (path.get() < 0 || ::fstat(path.get(), &st) != 0)
+    const Fd looked(::openat(source.folder, source.name.constData(), O_PATH | O_CLOEXEC));
+    if (looked.get() < 0 || ::fstat(looked.get(), &st) != 0)
         return sourceFailure(errno);
     if (!S_ISREG(st.st_mode))
         return failure(Kind::NotRegularFile);
     // Opened through the descriptor, it is the very file that was looked at.
-    const QByteArray viaProc = "/proc/self/fd/" + QByteArray::number(path.get());
-    in.reset(::open(viaProc.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (in.get() >= 0)
-        return {};
-    if (errno != ENOENT)
-        return sourceFailure(errno);
+    constexpr int readFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    if (const int descriptors = ownDescriptorFolder(); descriptors >= 0) {
+        in.reset(::openat(descriptors, DescriptorName(looked.get()).text(), readFlags));
+        if (in.get() >= 0)
+            return {};
+        if (errno != ENOENT)
+            return sourceFailure(errno);
+    }
     // No /proc: open the name again, and make sure it is still the file that was looked at.
-    in.reset(::openat(source.folder, source.name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    struct stat opened {};
-    if (in.get() < 0 || ::fstat(in.get(), &opened) != 0)
+    in.reset(::openat(source.folder, source.name.constData(), readFlags));
+    struct stat again {};
+    if (in.get() < 0 || ::fstat(in.get(), &again) != 0)
         return sourceFailure(errno);
-    if (!S_ISREG(opened.st_mode) || opened.st_ino != st.st_ino || opened.st_dev != st.st_dev)
+    if (!S_ISREG(again.st_mode) || again.st_ino != st.st_ino || again.st_dev != st.st_dev)
         return failure(Kind::NotRegularFile);
-    st = opened;
+    st = again;
     return {};
 }
 
@@ -250,10 +253,11 @@ int copySparse(int in, off_t size, ContentMover& mover) {
 // Where the copy is written until it takes the target's name.
 class Draft {
 public:
-    Draft(int folder, const QByteArray& name, mode_t mode)
+    Draft(int folder, const QByteArray& name, mode_t mode, const CopySeams& seams)
         : folder_(folder)
         , name_(name)
-        , mode_(mode) {}
+        , mode_(mode)
+        , seams_(seams) {}
     ~Draft() {
         if (!temporary_.isEmpty())
             ::unlinkat(folder_, temporary_.constData(), 0);
@@ -269,8 +273,6 @@ public:
             out_.reset(::openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode_));
             if (out_.get() >= 0) {
                 unnamed_ = true;
-                // Locked before it has any name: should it get a temporary one, no sweep takes it.
-                lockAsRunning(out_.get());
                 return 0;
             }
             if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
@@ -298,9 +300,14 @@ public:
                 return err;
             if (const int refusal = refusesReplacement())
                 return refusal;
+            // Locked before it has a name a sweep could take; a file without a name needs no lock,
+            // and most copies never get one.
+            lockAsRunning(out_.get());
             if (const int linkError = linkUnderTemporaryName())
                 return linkError;
         }
+        if (seams_.beforeRenaming)
+            seams_.beforeRenaming();
         if (const int err = closeOut())
             return err;
         if (::renameat(folder_, temporary_.constData(), folder_, name_.constData()) != 0)
@@ -329,8 +336,11 @@ private:
         if (errno == EEXIST)
             return EEXIST;
         // Without the privilege for AT_EMPTY_PATH, the same through /proc.
-        const QByteArray viaProc = "/proc/self/fd/" + QByteArray::number(out_.get());
-        return ::linkat(AT_FDCWD, viaProc.constData(), folder_, name.constData(), AT_SYMLINK_FOLLOW) == 0
+        const int descriptors = ownDescriptorFolder();
+        if (descriptors < 0)
+            return ENOENT;
+        return ::linkat(descriptors, DescriptorName(out_.get()).text(), folder_, name.constData(),
+                        AT_SYMLINK_FOLLOW) == 0
                    ? 0
                    : errno;
     }
@@ -357,6 +367,7 @@ private:
     int folder_;
     QByteArray name_;
     mode_t mode_;
+    const CopySeams& seams_;
     Fd out_;
     bool unnamed_ = false;
     QByteArray temporary_;
@@ -401,7 +412,7 @@ CopyFailure copyOnce(const NativePlace& source, int targetFolder, dev_t targetDe
     waitUntilTimeIsPast(in.get(), before.st_mtim, targetTimes.tick, betweenSlices);
 
     const mode_t mode = before.st_mode & 0777;
-    Draft draft(targetFolder, name, mode);
+    Draft draft(targetFolder, name, mode, seams);
     if (const int err = draft.create(seams.temporaries))
         return targetFailure(err);
 

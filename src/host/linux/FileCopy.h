@@ -20,6 +20,8 @@ struct CopySeams {
     qint64 sliceBytes = qint64(8) << 20;
     // Runs after every slice of content, with the number of bytes moved so far.
     std::function<void(qint64)> afterSlice;
+    // Runs when the finished copy stands under a temporary name, just before it takes the target's.
+    std::function<void()> beforeRenaming;
     // The process's umask, as last read: a copy made with bits it leaves whole needs no change of mode.
     mode_t umask = 0777;
 };

@@ -87,7 +87,9 @@ struct LinuxFileSystem::Impl {
         dev_t device = 0;
         ino_t inode = 0;
         QString text;
-        QByteArray native;
+        // Where its path is looked at again: below the root, from the root held open; elsewhere, the
+        // whole native path.
+        NativePlace path{AT_FDCWD, {}};
         bool isRoot = false;
     };
     std::optional<PathParts> writeRoot;
@@ -138,7 +140,7 @@ struct LinuxFileSystem::Impl {
         for (HeldFolder& held : heldFolders)
             if (held.fd.get() >= 0 && held.text == folderText) {
                 held.lastUse = ++uses;
-                return {held.fd.get(), names::toNative(name.toString())};
+                return {held.fd.get(), names::toNative(name)};
             }
         const QByteArray folder = parse(folderText.toString()).native();
         Fd fd(::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
@@ -147,7 +149,7 @@ struct LinuxFileSystem::Impl {
         HeldFolder& oldest =
             heldFolders[0].lastUse <= heldFolders[1].lastUse ? heldFolders[0] : heldFolders[1];
         oldest = {std::move(fd), folderText.toString(), ++uses};
-        return {oldest.fd.get(), names::toNative(name.toString())};
+        return {oldest.fd.get(), names::toNative(name)};
     }
 
     // What the exact path leads to; a missing last name is FileNotFound, a missing folder PathNotFound.
@@ -217,7 +219,7 @@ struct LinuxFileSystem::Impl {
     // The folder a write goes into, open. Below the write root every folder is entered from the root
     // down without following a link, so neither a link that was there nor one swapped in meanwhile is
     // written through.
-    const OpenFolder& writeFolder(const QString& folder) {
+    const OpenFolder& writeFolder(QStringView folder) {
         // The folder written last is taken again while its path still leads to it: one look instead of
         // a walk from the root for every file. A folder moved away or replaced meanwhile is walked
         // to again, and a link found on the way is refused.
@@ -225,14 +227,17 @@ struct LinuxFileSystem::Impl {
             if (lastWriteFolder.isRoot)
                 return lastWriteFolder; // held open: the root is taken as the user chose it
             struct stat now {};
-            if (::lstat(lastWriteFolder.native.constData(), &now) == 0 && S_ISDIR(now.st_mode) &&
-                now.st_dev == lastWriteFolder.device && now.st_ino == lastWriteFolder.inode)
+            const NativePlace& path = lastWriteFolder.path;
+            if (::fstatat(path.folder, path.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+                S_ISDIR(now.st_mode) && now.st_dev == lastWriteFolder.device &&
+                now.st_ino == lastWriteFolder.inode)
                 return lastWriteFolder;
         }
-        const PathParts parts = parse(folder);
+        const PathParts parts = parse(folder.toString());
         // The texts of both come from one drive table, so comparing them compares drive and names.
         const bool belowRoot = writeRoot && isSameOrBelowByText(parts.text(), writeRootText);
         Fd fd;
+        NativePlace path{AT_FDCWD, {}};
         if (belowRoot) {
             if (writeRootFd.get() < 0) {
                 writeRootFd.reset(
@@ -251,24 +256,29 @@ struct LinuxFileSystem::Impl {
                     if (::fstatat(fd.get(), name.constData(), &own, AT_SYMLINK_NOFOLLOW) == 0 &&
                         S_ISLNK(own.st_mode))
                         throw HostError(errors::LinkInTarget, parts.text(i + 1));
-                    throw HostError(folderErrorFor(err), folder);
+                    throw HostError(folderErrorFor(err), folder.toString());
                 }
                 fd = std::move(below);
+                path.name = path.name.isEmpty() ? name : path.name + '/' + name;
             }
+            // Looked at again from the root, where a walk to it would begin: the kernel follows only
+            // the names below the root, not the whole path from "/", for every file.
+            path.folder = writeRootFd.get();
         } else {
+            path.name = parts.native();
             fd.reset(::open(parts.native().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
             if (fd.get() < 0)
-                throw HostError(folderErrorFor(errno), folder);
+                throw HostError(folderErrorFor(errno), folder.toString());
         }
         struct stat st {};
         if (::fstat(fd.get(), &st) != 0)
-            throw HostError(errorNumberForErrno(errno), folder);
+            throw HostError(errorNumberForErrno(errno), folder.toString());
         const bool isRoot = belowRoot && parts.names.size() == writeRoot->names.size();
-        lastWriteFolder = {std::move(fd), st.st_dev, st.st_ino, folder, parts.native(), isRoot};
+        lastWriteFolder = {std::move(fd), st.st_dev, st.st_ino, folder.toString(), std::move(path), isRoot};
         return lastWriteFolder;
     }
 
-    bool look(const QString& path, QString& name, struct stat& st);
+    bool look(const QString& path, struct stat& st);
 
     // What the open target folder's file system keeps; found by writing there the first time.
     const DeviceTraits& deviceTraitsOf(const OpenFolder& folder) {
@@ -290,7 +300,7 @@ struct LinuxFileSystem::Impl {
     }
 
     // A name written into a folder of the target must be one the target can hold.
-    void checkWritable(const OpenFolder& folder, const QString& name, const QString& path) {
+    void checkWritable(const OpenFolder& folder, QStringView name, const QString& path) {
         const TargetFolderTraits& traits = traitsOf(folder);
         if (!traits.keepsTimes)
             throw HostError(errors::TimeNotKept, path);
@@ -387,11 +397,11 @@ qint64 LinuxFileSystem::fileTime(const QString& file) {
 void LinuxFileSystem::copyFile(const QString& source, const QString& target,
                                const std::function<void()>& betweenSlices) {
     const qsizetype cut = target.lastIndexOf(kBackslash);
-    const QString name = target.mid(cut + 1);
-    if (cut < 2 || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+    const QStringView name = QStringView(target).mid(cut + 1);
+    if (cut < 2 || name.isEmpty() || name == u"." || name == u"..")
         throw HostError(errors::PathNotFound, target);
     const NativePlace from = impl_->place(source);
-    const Impl::OpenFolder& folder = impl_->writeFolder(target.left(cut == 2 ? 3 : cut));
+    const Impl::OpenFolder& folder = impl_->writeFolder(QStringView(target).left(cut == 2 ? 3 : cut));
     impl_->checkWritable(folder, name, target);
     impl_->noteWritten(folder);
     const Impl::DeviceTraits& device = impl_->deviceTraitsOf(folder);
@@ -481,8 +491,21 @@ void LinuxFileSystem::confineWritesTo(const QString& root) {
     }
 }
 
-// What is at path, or false where nothing is; name is its last name (empty at a drive root).
-bool LinuxFileSystem::Impl::look(const QString& path, QString& name, struct stat& st) {
+namespace {
+
+// The last name of a drive-letter path; empty at a drive root.
+QStringView lastNameOf(const QString& path) {
+    QStringView trimmed(path);
+    while (trimmed.endsWith(kBackslash))
+        trimmed.chop(1);
+    const qsizetype cut = trimmed.lastIndexOf(kBackslash);
+    return cut < 0 ? QStringView() : trimmed.mid(cut + 1);
+}
+
+} // namespace
+
+// What is at path, or false where nothing is.
+bool LinuxFileSystem::Impl::look(const QString& path, struct stat& st) {
     NativePlace at{AT_FDCWD, {}};
     try {
         at = place(path);
@@ -496,18 +519,12 @@ bool LinuxFileSystem::Impl::look(const QString& path, QString& name, struct stat
             return false;
         throw HostError(errorNumberForErrno(errno), path);
     }
-    QStringView trimmed(path);
-    while (trimmed.endsWith(kBackslash))
-        trimmed.chop(1);
-    const qsizetype cut = trimmed.lastIndexOf(kBackslash);
-    name = cut < 0 ? QString() : trimmed.mid(cut + 1).toString();
     return true;
 }
 
 std::optional<qint64> LinuxFileSystem::existingFileTime(const QString& path) {
-    QString name;
     struct stat st {};
-    if (!impl_->look(path, name, st) || !S_ISREG(st.st_mode) || name.isEmpty())
+    if (!impl_->look(path, st) || !S_ISREG(st.st_mode) || lastNameOf(path).isEmpty())
         return std::nullopt;
     return st.st_mtim.tv_sec;
 }
@@ -551,10 +568,10 @@ void LinuxFileSystem::flushWrites(const std::function<void()>& whileWaiting) {
 }
 
 QString LinuxFileSystem::probe(const QString& path, ProbeMask mask) {
-    QString name;
     struct stat st {};
-    if (!impl_->look(path, name, st))
+    if (!impl_->look(path, st))
         return QString();
+    QString name = lastNameOf(path).toString();
     if (S_ISREG(st.st_mode) && !name.startsWith(QLatin1Char('.')))
         return name;
     // Folders are found whatever their name: a folder whose name begins with a dot is still there, and

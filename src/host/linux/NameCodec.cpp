@@ -71,11 +71,26 @@ QString toText(const QByteArray& nativeName) {
     return text;
 }
 
-QByteArray toNative(const QString& text) {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t u = text.at(i).unicode();
+QByteArray toNative(QStringView text) {
+    // Nearly every name is plain ASCII, one byte a character: written straight into place, as every
+    // copy and every look asks for a name.
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    char* const out = bytes.data();
+    qsizetype i = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
+        if (u < 0x80)
+            out[i] = static_cast<char>(u);
+        else if (isEscape(u))
+            out[i] = static_cast<char>(u - kEscapeBase);
+        else
+            break;
+    }
+    if (i == text.size())
+        return bytes;
+    bytes.truncate(i);
+    for (; i < text.size(); ++i) {
+        const char16_t u = text[i].unicode();
         if (isEscape(u)) {
             bytes.append(static_cast<char>(u - kEscapeBase));
         } else if (u < 0x80) {
@@ -83,9 +98,9 @@ QByteArray toNative(const QString& text) {
         } else {
             qsizetype len = 1;
             if (QChar::isHighSurrogate(u) && i + 1 < text.size() &&
-                QChar::isLowSurrogate(text.at(i + 1).unicode()))
+                QChar::isLowSurrogate(text[i + 1].unicode()))
                 len = 2;
-            bytes.append(QStringView(text).mid(i, len).toUtf8());
+            bytes.append(text.mid(i, len).toUtf8());
             i += len - 1;
         }
     }

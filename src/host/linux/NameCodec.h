@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 namespace host::names {
 
@@ -10,6 +11,6 @@ namespace host::names {
 // byte that is not part of valid UTF-8 becomes U+F000 + byte. A name that really holds a character of
 // that private range has its bytes mapped one by one, so no two names share a text.
 QString toText(const QByteArray& nativeName);
-QByteArray toNative(const QString& text);
+QByteArray toNative(QStringView text);
 
 } // namespace host::names
