@@ -100,7 +100,7 @@ paste_case() {
         report "$name" "$what" "$window" "$reference" "$target"
     fi
     note "$name-engine" "the same through the copy engine alone" "$engine s"
-    [ "$files" -gt 0 ] && echo "$window $engine $files $name" >>"$adds_file"
+    if [ "$files" -gt 0 ]; then echo "$window $engine $files $name" >>"$adds_file"; fi
 }
 
 plot_data=$work/per-file.dat
