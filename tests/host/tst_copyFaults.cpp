@@ -1,6 +1,7 @@
 // The file copy under faults: failing writes, a source that changes or changes its kind while it is
 // copied, sparse files, leftovers of a killed run, and a file system that keeps times to the second.
 #include "host/HostError.h"
+#include "host/linux/TemporaryFiles.h"
 #include "support/ImageDrive.h"
 #include "support/TempDrives.h"
 
@@ -192,6 +193,39 @@ private slots:
     // A source is opened again through the folder of the process's own descriptors. A child made by
     // fork must use its own: through its parent's, the number of its source could lead to any file of
     // the parent's, here a FIFO or a folder, which a copy never opens.
+    // A source that cannot be read is named in the error, not the target, which is fine: here a file
+    // of /proc that fails at its first byte.
+    void sourceThatCannotBeReadIsNamed() {
+        testing::TempDrives drives;
+        createFolder(drives.native("c:\\"));
+        createFolder(drives.native("d:\\"));
+        QVERIFY(QFile::link("/proc/self/mem", drives.native("c:\\mem")));
+        try {
+            drives.real.copyFile("c:\\mem", "d:\\mem");
+            QFAIL("the copy passed");
+        } catch (const host::HostError& error) {
+            QCOMPARE(error.path(), QStringLiteral("c:\\mem"));
+        }
+        QVERIFY(!QFileInfo::exists(drives.native("d:\\mem")));
+        QVERIFY(leftovers(drives.native("d:\\")).isEmpty());
+    }
+
+    // During a run the folder of the files read is held open; one moved away and replaced meanwhile
+    // is read at its path again, as the path is what was listed and shown.
+    void sourceFolderReplacedDuringTheRun() {
+        testing::TempDrives drives;
+        createFile(drives.native("c:\\src\\a.txt"), "first folder");
+        createFolder(drives.native("d:\\"));
+        drives.real.confineWritesTo("d:\\");
+        drives.real.copyFile("c:\\src\\a.txt", "d:\\a.txt");
+        QVERIFY(QDir().rename(drives.native("c:\\src"), drives.native("c:\\old")));
+        createFile(drives.native("c:\\src\\b.txt"), "second folder");
+        drives.real.copyFile("c:\\src\\b.txt", "d:\\b.txt");
+        QCOMPARE(readFile(drives.native("d:\\b.txt")), QByteArray("second folder"));
+        QCOMPARE(errorOf([&] { drives.real.copyFile("c:\\src\\a.txt", "d:\\a2.txt"); }),
+                 host::errors::FileNotFound);
+    }
+
     void childOfForkOpensThroughItsOwnDescriptors() {
         testing::TempDrives drives;
         createFile(drives.native("c:\\a.txt"), "content");
@@ -297,6 +331,31 @@ private slots:
         drives.real.prepareTargetFolder("d:\\dst", "c:\\src");
 
         QCOMPARE(QFileInfo::exists(leftover), !removed);
+    }
+
+    // A folder whose listing could not be read is not taken as swept: the next run into it sweeps it.
+    void sweepThatCouldNotListTriesAgain() {
+        testing::TempDrives drives;
+        const QString leftover = drives.native("d:\\dst\\.dravelin-0123456789abcdef.part");
+        createFile(leftover, "x");
+        const int folder = open(encoded(drives.native("d:\\dst")).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(folder >= 0);
+        const auto closeFolder = qScopeGuard([&] { close(folder); });
+        host::LeftoverSweeper sweeper;
+        // No descriptor left for the listing: the lowest free one lies at the limit.
+        struct rlimit limit {};
+        QVERIFY(getrlimit(RLIMIT_NOFILE, &limit) == 0);
+        const int lowestFree = dup(folder);
+        close(lowestFree);
+        struct rlimit tight = limit;
+        tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+        QVERIFY(setrlimit(RLIMIT_NOFILE, &tight) == 0);
+        sweeper.sweep(folder, -1);
+        QVERIFY(setrlimit(RLIMIT_NOFILE, &limit) == 0);
+        QVERIFY(QFileInfo::exists(leftover));
+
+        sweeper.sweep(folder, -1);
+        QVERIFY(!QFileInfo::exists(leftover));
     }
 
     // A copy under a temporary name holds it locked while it writes: the sweep of another program

@@ -1,12 +1,13 @@
 // File copy, folder creation, lengths, times and drive space on a Linux file system.
 #include "host/HostError.h"
 #include "support/TempDrives.h"
+#include "support/UndoAtTheEnd.h"
 
 #include <QDir>
 #include <QFile>
-#include <QScopeGuard>
 #include <QTest>
 
+#include <cstring>
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -113,7 +114,11 @@ private slots:
         const QString small = drives.native("d:\\");
         if (mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=64k") != 0)
             QSKIP("no tmpfs mount here");
-        const auto unmount = qScopeGuard([&] { umount(QFile::encodeName(small).constData()); });
+        // Detached, since the service still holds the folder open at the end; loudly, or mounts pile up.
+        const testing::UndoAtTheEnd unmount([&] {
+            if (umount2(QFile::encodeName(small).constData(), MNT_DETACH) != 0)
+                qFatal("the small file system at %s stays mounted: %s", qPrintable(small), strerror(errno));
+        });
         createFile(drives.native("d:\\big.bin"), "earlier version", kOld);
         createFile(drives.native("c:\\big.bin"), QByteArray(qsizetype{256} * 1024, 'b'));
         QCOMPARE(errorOf([&] { drives.real.copyFile("c:\\big.bin", "d:\\big.bin"); }),

@@ -281,6 +281,7 @@ private slots:
         QTest::newRow("file, folders too") << "c:\\f.txt" << foldersToo << "f.txt" << true;
         QTest::newRow("missing") << "c:\\none" << foldersToo << "" << false;
         QTest::newRow("missing parent") << "c:\\none\\f" << plainFiles << "" << false;
+        QTest::newRow("link to a file") << "c:\\link.txt" << plainFiles << "link.txt" << false;
     }
     void probe() {
         QFETCH(QString, path);
@@ -292,9 +293,11 @@ private slots:
         createFile(drives.native("c:\\.h"), "x");
         createFolder(drives.native("c:\\dir"));
         createFolder(drives.native("c:\\.git"));
+        QVERIFY(QFile::link("f.txt", drives.native("c:\\link.txt")));
         QCOMPARE(drives.real.probe(path, mask), expected);
         // The look of "only where needed" finds every regular file, hidden ones too: blind to those, it
-        // would copy them again on every run, and fail on every run at a read-only one.
+        // would copy them again on every run, and fail on every run at a read-only one. A link with the
+        // source's time is no copy, and must be replaced.
         const std::optional<qint64> time = drives.real.existingFileTime(path);
         QCOMPARE(time.has_value(), regularFile);
         if (time)

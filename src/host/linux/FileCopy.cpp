@@ -157,6 +157,13 @@ public:
         , betweenSlices_(betweenSlices) {}
 
     qint64 moved() const { return moved_; }
+    // Whether the last failure was the source's: it could not be read.
+    bool readFailed() const { return readFailed_; }
+    // For a look at the source's layout that failed: the source's failure err.
+    int sourceFailed(int err) {
+        readFailed_ = true;
+        return err;
+    }
 
     // Everything up to length; with no length known (0), up to the real end.
     int moveAll(qint64 length) {
@@ -197,17 +204,17 @@ private:
                     continue;
                 if (n > 0)
                     return counted(n);
-                if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL &&
-                    errno != EBADF)
-                    return -1;
-                // Not offered here, or no content as far as the kernel copy sees (files of /proc):
-                // reading finds out whether the source really ends.
+                // Not offered here, no content as far as the kernel copy sees (files of /proc), or a
+                // failure that does not say whether it was the reading or the writing: reading and
+                // writing apart find out whether the source really ends, and which side fails.
                 kernelCopy_ = false;
             }
             const auto size = static_cast<size_t>(qMin<qint64>(wanted, bufferBytes));
             n = at != nullptr ? ::pread(in_, buffer_, size, *at) : ::read(in_, buffer_, size);
             if (n < 0 && errno == EINTR)
                 continue;
+            if (n < 0)
+                readFailed_ = true;
             if (n <= 0)
                 return n;
             if (writeAll(out_, buffer_, n, at) != 0)
@@ -229,6 +236,7 @@ private:
     const CopySeams& seams_;
     const std::function<void()>& betweenSlices_;
     bool kernelCopy_ = true;
+    bool readFailed_ = false;
     qint64 moved_ = 0;
     static inline char buffer_[bufferBytes];
 };
@@ -239,10 +247,10 @@ int copySparse(int in, off_t size, ContentMover& mover) {
     while (at < size) {
         const off_t data = ::lseek(in, at, SEEK_DATA);
         if (data < 0)
-            return errno == ENXIO ? 0 : errno; // nothing but a hole up to the end
+            return errno == ENXIO ? 0 : mover.sourceFailed(errno); // ENXIO: a hole up to the end
         const off_t hole = ::lseek(in, data, SEEK_HOLE);
         if (hole < 0)
-            return errno;
+            return mover.sourceFailed(errno);
         if (const int err = mover.moveRange(data, hole))
             return err;
         at = hole;
@@ -302,7 +310,8 @@ public:
                 return refusal;
             // Locked before it has a name a sweep could take; a file without a name needs no lock,
             // and most copies never get one.
-            lockAsRunning(out_.get());
+            if (const int lockError = lockAsRunning(out_.get()))
+                return lockError;
             if (const int linkError = linkUnderTemporaryName())
                 return linkError;
         }
@@ -437,7 +446,7 @@ CopyFailure copyOnce(const NativePlace& source, int targetFolder, dev_t targetDe
     if (err == endedEarly)
         return failure(Kind::SourceChanged);
     if (err != 0)
-        return targetFailure(err);
+        return mover.readFailed() ? sourceFailure(err) : targetFailure(err);
 
     // The copy counts only if the source stayed the version that was opened: same length, same times,
     // and (its length being known) every byte of that length read.

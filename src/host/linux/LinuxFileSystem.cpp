@@ -99,6 +99,9 @@ struct LinuxFileSystem::Impl {
     struct HeldFolder {
         Fd fd;
         QString text;
+        QByteArray native;
+        dev_t device = 0;
+        ino_t inode = 0;
         quint64 lastUse = 0;
     };
     std::array<HeldFolder, 2> heldFolders;
@@ -137,18 +140,27 @@ struct LinuxFileSystem::Impl {
         if (!writeRoot || cut < 2 || name.isEmpty() || name == u"." || name == u"..")
             return {AT_FDCWD, parse(path).native()};
         const QStringView folderText = QStringView(path).left(cut);
+        struct stat now {};
         for (HeldFolder& held : heldFolders)
             if (held.fd.get() >= 0 && held.text == folderText) {
+                // Taken again only while its path still leads to it: a folder moved away or replaced
+                // meanwhile is opened again by its path.
+                if (::stat(held.native.constData(), &now) != 0 || now.st_dev != held.device ||
+                    now.st_ino != held.inode) {
+                    held.fd.reset();
+                    held.lastUse = 0;
+                    break;
+                }
                 held.lastUse = ++uses;
                 return {held.fd.get(), names::toNative(name)};
             }
-        const QByteArray folder = parse(folderText.toString()).native();
+        QByteArray folder = parse(folderText.toString()).native();
         Fd fd(::open(folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (fd.get() < 0)
+        if (fd.get() < 0 || ::fstat(fd.get(), &now) != 0)
             return {AT_FDCWD, parse(path).native()}; // the whole path then says what is missing
         HeldFolder& oldest =
             heldFolders[0].lastUse <= heldFolders[1].lastUse ? heldFolders[0] : heldFolders[1];
-        oldest = {std::move(fd), folderText.toString(), ++uses};
+        oldest = {std::move(fd), folderText.toString(), std::move(folder), now.st_dev, now.st_ino, ++uses};
         return {oldest.fd.get(), names::toNative(name)};
     }
 
@@ -278,7 +290,7 @@ struct LinuxFileSystem::Impl {
         return lastWriteFolder;
     }
 
-    bool look(const QString& path, struct stat& st);
+    bool look(const QString& path, struct stat& st, int flags = 0);
 
     // What the open target folder's file system keeps; found by writing there the first time.
     const DeviceTraits& deviceTraitsOf(const OpenFolder& folder) {
@@ -504,8 +516,8 @@ QStringView lastNameOf(const QString& path) {
 
 } // namespace
 
-// What is at path, or false where nothing is.
-bool LinuxFileSystem::Impl::look(const QString& path, struct stat& st) {
+// What is at path, or false where nothing is; with AT_SYMLINK_NOFOLLOW a link is taken as itself.
+bool LinuxFileSystem::Impl::look(const QString& path, struct stat& st, int flags) {
     NativePlace at{AT_FDCWD, {}};
     try {
         at = place(path);
@@ -514,7 +526,7 @@ bool LinuxFileSystem::Impl::look(const QString& path, struct stat& st) {
             return false;
         throw;
     }
-    if (::fstatat(at.folder, at.name.constData(), &st, 0) != 0) {
+    if (::fstatat(at.folder, at.name.constData(), &st, flags) != 0) {
         if (errno == ENOENT || errno == ENOTDIR || errno == ELOOP || errno == ENAMETOOLONG)
             return false;
         throw HostError(errorNumberForErrno(errno), path);
@@ -524,7 +536,8 @@ bool LinuxFileSystem::Impl::look(const QString& path, struct stat& st) {
 
 std::optional<qint64> LinuxFileSystem::existingFileTime(const QString& path) {
     struct stat st {};
-    if (!impl_->look(path, st) || !S_ISREG(st.st_mode) || lastNameOf(path).isEmpty())
+    // A link in the place of a file is no file of the copy's: it is replaced, whatever its target's time.
+    if (!impl_->look(path, st, AT_SYMLINK_NOFOLLOW) || !S_ISREG(st.st_mode) || lastNameOf(path).isEmpty())
         return std::nullopt;
     return st.st_mtim.tv_sec;
 }

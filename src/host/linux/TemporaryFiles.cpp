@@ -59,8 +59,17 @@ bool isTemporaryName(const char* name) {
     return true;
 }
 
-bool lockAsRunning(int file) {
-    return ::flock(file, LOCK_EX | LOCK_NB) == 0;
+int lockAsRunning(int file) {
+    for (;;) {
+        if (::flock(file, LOCK_EX | LOCK_NB) == 0)
+            return 0;
+        if (errno == EINTR)
+            continue;
+        // A file system without locks: nothing there can hold one either.
+        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS)
+            return 0;
+        return errno;
+    }
 }
 
 int createTemporary(int folder, QByteArray& name, Fd& file) {
@@ -76,10 +85,17 @@ int createTemporary(int folder, QByteArray& name, Fd& file) {
         }
         // Between the making and the lock a sweep may have taken the file: it then holds the lock, or
         // has removed the name. Either way this name is given up for a new one.
-        const bool locked = lockAsRunning(file.get());
-        if (!locked && (errno == EWOULDBLOCK || errno == EINTR)) {
+        const int lockError = lockAsRunning(file.get());
+        if (lockError == EWOULDBLOCK) {
             file.reset();
             continue;
+        }
+        if (lockError != 0) {
+            // Unlocked, the file could be taken for a leftover while it is written: not used.
+            ::unlinkat(folder, name.constData(), 0);
+            file.reset();
+            name.clear();
+            return lockError;
         }
         if (nameLeadsTo(folder, name, file.get()))
             return 0;
@@ -91,16 +107,24 @@ int createTemporary(int folder, QByteArray& name, Fd& file) {
 
 void LeftoverSweeper::sweep(int folder, int sourceFolder) {
     struct stat st {};
-    if (::fstat(folder, &st) != 0 || !swept_.insert({st.st_dev, st.st_ino}).second)
+    if (::fstat(folder, &st) != 0)
         return;
-    DIR* dir = ::fdopendir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir == nullptr)
+    const std::pair<dev_t, ino_t> identity{st.st_dev, st.st_ino};
+    if (swept_.contains(identity))
         return;
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (dir == nullptr) {
+        if (listing >= 0)
+            ::close(listing);
+        return; // not swept: the next run into the folder tries again
+    }
     std::vector<QByteArray> candidates;
     while (const dirent* entry = ::readdir(dir))
         if (isTemporaryName(entry->d_name))
             candidates.emplace_back(entry->d_name);
     ::closedir(dir);
+    swept_.insert(identity);
     for (const QByteArray& name : candidates) {
         struct stat inSource {};
         if (sourceFolder >= 0 &&
@@ -113,7 +137,7 @@ void LeftoverSweeper::sweep(int folder, int sourceFolder) {
         // A living copy holds its temporary locked. Where the file system has no locks, a leftover
         // cannot be told from a copy still running in another program: it is removed all the same, and
         // that other copy then fails with an error rather than pass.
-        if (!lockAsRunning(file.get()) && (errno == EWOULDBLOCK || errno == EINTR))
+        if (lockAsRunning(file.get()) != 0)
             continue;
         // Removed while the lock is held, so that a copy that made the name meanwhile sees it gone.
         ::unlinkat(folder, name.constData(), 0);

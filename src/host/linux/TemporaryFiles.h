@@ -18,12 +18,14 @@ bool isTemporaryName(const char* name);
 // Makes an owner-only temporary file in folder under a fresh name, locked from the moment it can be
 // seen under that name, so that no sweep of another copy takes it for a leftover. Gives errno.
 int createTemporary(int folder, QByteArray& name, Fd& file);
-// Locks an open file as a temporary of a running copy; false where the file system has no locks.
-bool lockAsRunning(int file);
+// Locks an open file as a temporary of a running copy. Gives 0 when it is locked or the file system has
+// no locks, EWOULDBLOCK when another holds it, or another errno.
+int lockAsRunning(int file);
 
 // Removes the temporary files that a killed copy left in a folder: those in the exact form of the
 // program's own that no living copy holds locked, and whose name the source folder does not hold (a
-// file of the user's of that name is copied, and must stay). Each folder is swept once until forget().
+// file of the user's of that name is copied, and must stay). Each folder is swept once until forget();
+// one whose listing could not be read is tried again.
 class LeftoverSweeper {
 public:
     void sweep(int folder, int sourceFolder);
