@@ -455,14 +455,18 @@ void LinuxFileSystem::createFolder(const QString& folder, const QString& modelFo
     if (::mkdirat(parent.fd.get(), name.constData(), mode) != 0)
         throw HostError(
             errno == EINVAL || errno == EILSEQ ? errors::NameNotAllowed : errorNumberForErrno(errno), folder);
+    // A folder this run made holds no leftover of a killed copy: it needs no sweep.
+    struct stat made {};
+    if (::fstatat(parent.fd.get(), name.constData(), &made, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(made.st_mode))
+        impl_->sweeper.markSwept(made.st_dev, made.st_ino);
     // Where the process's umask narrowed the bits, they are set as they are.
     if ((mode & ~impl_->seams.umask) == mode)
         return;
-    const Fd made(
+    const Fd opened(
         ::openat(parent.fd.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (made.get() < 0)
+    if (opened.get() < 0)
         throw HostError(errorNumberForErrno(errno), folder);
-    if (const int err = applyMode(made.get(), mode))
+    if (const int err = applyMode(opened.get(), mode))
         throw HostError(errorNumberForErrno(err), folder);
 }
 

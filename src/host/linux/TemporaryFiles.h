@@ -29,6 +29,8 @@ int lockAsRunning(int file);
 class LeftoverSweeper {
 public:
     void sweep(int folder, int sourceFolder);
+    // A folder known to hold no leftover, such as one the run has just made.
+    void markSwept(dev_t device, ino_t inode) { swept_.insert({device, inode}); }
     void forget() { swept_.clear(); }
 
 private:
