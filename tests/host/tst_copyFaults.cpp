@@ -338,7 +338,8 @@ private slots:
         testing::TempDrives drives;
         const QString leftover = drives.native("d:\\dst\\.dravelin-0123456789abcdef.part");
         createFile(leftover, "x");
-        const int folder = open(encoded(drives.native("d:\\dst")).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const int folder =
+            open(encoded(drives.native("d:\\dst")).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         QVERIFY(folder >= 0);
         const auto closeFolder = qScopeGuard([&] { close(folder); });
         host::LeftoverSweeper sweeper;

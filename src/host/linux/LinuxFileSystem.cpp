@@ -457,7 +457,8 @@ void LinuxFileSystem::createFolder(const QString& folder, const QString& modelFo
             errno == EINVAL || errno == EILSEQ ? errors::NameNotAllowed : errorNumberForErrno(errno), folder);
     // A folder this run made holds no leftover of a killed copy: it needs no sweep.
     struct stat made {};
-    if (::fstatat(parent.fd.get(), name.constData(), &made, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(made.st_mode))
+    if (::fstatat(parent.fd.get(), name.constData(), &made, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(made.st_mode))
         impl_->sweeper.markSwept(made.st_dev, made.st_ino);
     // Where the process's umask narrowed the bits, they are set as they are.
     if ((mode & ~impl_->seams.umask) == mode)
