@@ -103,6 +103,7 @@ struct LinuxFileSystem::Impl {
         dev_t device = 0;
         ino_t inode = 0;
         quint64 lastUse = 0;
+        std::chrono::steady_clock::time_point checked;
     };
     std::array<HeldFolder, 2> heldFolders;
     quint64 uses = 0;
@@ -131,10 +132,16 @@ struct LinuxFileSystem::Impl {
         return parts;
     }
 
+    // How a held folder is checked against its path before it is taken again.
+    enum class Check { ForOpening, ForLooking };
+    // A look takes a held folder as checked for this long: a look costs about as much as the check, so
+    // checking before every look would double the cost of pasting a tree that needs no copies.
+    static constexpr std::chrono::milliseconds lookTrust{100};
+
     // Where a file is, for a look or an open. While a paste run goes on, the folders of the files it
     // reads are held open, the last two of them, so that every file of a folder is named relative to
     // its folder, as cp and rsync do, rather than walked to from the root each time.
-    NativePlace place(const QString& path) {
+    NativePlace place(const QString& path, Check check = Check::ForLooking) {
         const qsizetype cut = path.lastIndexOf(kBackslash);
         const QStringView name = cut < 0 ? QStringView() : QStringView(path).mid(cut + 1);
         if (!writeRoot || cut < 2 || name.isEmpty() || name == u"." || name == u"..")
@@ -144,12 +151,17 @@ struct LinuxFileSystem::Impl {
         for (HeldFolder& held : heldFolders)
             if (held.fd.get() >= 0 && held.text == folderText) {
                 // Taken again only while its path still leads to it: a folder moved away or replaced
-                // meanwhile is opened again by its path.
-                if (::stat(held.native.constData(), &now) != 0 || now.st_dev != held.device ||
-                    now.st_ino != held.inode) {
-                    held.fd.reset();
-                    held.lastUse = 0;
-                    break;
+                // meanwhile is opened again by its path. A file to be copied is always opened in the
+                // folder its path names; a look trusts a recent check.
+                const auto moment = std::chrono::steady_clock::now();
+                if (check == Check::ForOpening || moment - held.checked >= lookTrust) {
+                    if (::stat(held.native.constData(), &now) != 0 || now.st_dev != held.device ||
+                        now.st_ino != held.inode) {
+                        held.fd.reset();
+                        held.lastUse = 0;
+                        break;
+                    }
+                    held.checked = moment;
                 }
                 held.lastUse = ++uses;
                 return {held.fd.get(), names::toNative(name)};
@@ -160,7 +172,8 @@ struct LinuxFileSystem::Impl {
             return {AT_FDCWD, parse(path).native()}; // the whole path then says what is missing
         HeldFolder& oldest =
             heldFolders[0].lastUse <= heldFolders[1].lastUse ? heldFolders[0] : heldFolders[1];
-        oldest = {std::move(fd), folderText.toString(), std::move(folder), now.st_dev, now.st_ino, ++uses};
+        oldest = {std::move(fd), folderText.toString(),           std::move(folder), now.st_dev, now.st_ino,
+                  ++uses,        std::chrono::steady_clock::now()};
         return {oldest.fd.get(), names::toNative(name)};
     }
 
@@ -412,7 +425,7 @@ void LinuxFileSystem::copyFile(const QString& source, const QString& target,
     const QStringView name = QStringView(target).mid(cut + 1);
     if (cut < 2 || name.isEmpty() || name == u"." || name == u"..")
         throw HostError(errors::PathNotFound, target);
-    const NativePlace from = impl_->place(source);
+    const NativePlace from = impl_->place(source, Impl::Check::ForOpening);
     const Impl::OpenFolder& folder = impl_->writeFolder(QStringView(target).left(cut == 2 ? 3 : cut));
     impl_->checkWritable(folder, name, target);
     impl_->noteWritten(folder);
