@@ -23,16 +23,19 @@ bool PasteRun::folderShows(const QString& folder) {
 // handed to the window meanwhile, so nothing else can act on the half-made target. Gives whether it
 // showed.
 bool PasteRun::waitUntilFolderShows(const QString& folder) {
+    // Nearly every folder shows at once: the clock is read only when one does not.
+    if (folderShows(folder))
+        return true;
     double start = clock_.secondsSinceMidnight();
     for (;;) {
-        if (folderShows(folder))
-            return true;
         if (start > clock_.secondsSinceMidnight()) // midnight has passed since the wait began
             start -= secondsPerDay;
         if (clock_.secondsSinceMidnight() > start + folderWaitSeconds)
             return false;
         // Looked for again in short steps, without keeping a core busy meanwhile.
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (folderShows(folder))
+            return true;
     }
 }
 

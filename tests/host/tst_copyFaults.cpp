@@ -342,6 +342,10 @@ private slots:
             open(encoded(drives.native("d:\\dst")).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         QVERIFY(folder >= 0);
         const auto closeFolder = qScopeGuard([&] { close(folder); });
+        struct stat identity {};
+        QVERIFY(fstat(folder, &identity) == 0);
+        // The source folder, which does not hold the leftover's name.
+        const QByteArray source = encoded(drives.native("d:\\"));
         host::LeftoverSweeper sweeper;
         // No descriptor left for the listing: the lowest free one lies at the limit.
         struct rlimit limit {};
@@ -351,11 +355,11 @@ private slots:
         struct rlimit tight = limit;
         tight.rlim_cur = static_cast<rlim_t>(lowestFree);
         QVERIFY(setrlimit(RLIMIT_NOFILE, &tight) == 0);
-        sweeper.sweep(folder, -1);
+        sweeper.sweep(folder, {identity.st_dev, identity.st_ino}, source);
         QVERIFY(setrlimit(RLIMIT_NOFILE, &limit) == 0);
         QVERIFY(QFileInfo::exists(leftover));
 
-        sweeper.sweep(folder, -1);
+        sweeper.sweep(folder, {identity.st_dev, identity.st_ino}, source);
         QVERIFY(!QFileInfo::exists(leftover));
     }
 

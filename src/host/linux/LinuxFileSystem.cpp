@@ -28,6 +28,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/vfs.h>
 
 namespace host {
 
@@ -90,12 +91,15 @@ struct LinuxFileSystem::Impl {
         // Where its path is looked at again: below the root, from the root held open; elsewhere, the
         // whole native path.
         NativePlace path{AT_FDCWD, {}};
-        bool isRoot = false;
     };
     std::optional<PathParts> writeRoot;
     QString writeRootText; // its text as text() gives it, to compare with
     Fd writeRootFd;
-    OpenFolder lastWriteFolder;
+    OpenFolder rootWriteFolder; // the root as a write folder, taken as the user chose it
+    OpenFolder lastWriteFolder; // the folder below the root written last
+    // Whether folders of this run fold case, by device and inode: a folder the run made takes its
+    // parent's, as ext4 and F2FS hand it down, and needs no question of its own.
+    std::map<std::pair<dev_t, ino_t>, bool> caseFolding;
     struct HeldFolder {
         Fd fd;
         QString text;
@@ -245,12 +249,12 @@ struct LinuxFileSystem::Impl {
     // down without following a link, so neither a link that was there nor one swapped in meanwhile is
     // written through.
     const OpenFolder& writeFolder(QStringView folder) {
+        if (writeRoot && rootWriteFolder.fd.get() >= 0 && rootWriteFolder.text == folder)
+            return rootWriteFolder;
         // The folder written last is taken again while its path still leads to it: one look instead of
         // a walk from the root for every file. A folder moved away or replaced meanwhile is walked
         // to again, and a link found on the way is refused.
         if (writeRoot && lastWriteFolder.fd.get() >= 0 && lastWriteFolder.text == folder) {
-            if (lastWriteFolder.isRoot)
-                return lastWriteFolder; // held open: the root is taken as the user chose it
             struct stat now {};
             const NativePlace& path = lastWriteFolder.path;
             if (::fstatat(path.folder, path.name.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
@@ -270,22 +274,24 @@ struct LinuxFileSystem::Impl {
                 if (writeRootFd.get() < 0)
                     throw HostError(folderErrorFor(errno), writeRoot->text());
             }
-            fd.reset(::dup(writeRootFd.get()));
+            int at = writeRootFd.get();
             for (qsizetype i = writeRoot->names.size(); i < parts.names.size(); ++i) {
                 const QByteArray name = names::toNative(parts.names[i]);
-                Fd below(
-                    ::openat(fd.get(), name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+                Fd below(::openat(at, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
                 if (below.get() < 0) {
                     const int err = errno;
                     struct stat own {};
-                    if (::fstatat(fd.get(), name.constData(), &own, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    if (::fstatat(at, name.constData(), &own, AT_SYMLINK_NOFOLLOW) == 0 &&
                         S_ISLNK(own.st_mode))
                         throw HostError(errors::LinkInTarget, parts.text(i + 1));
                     throw HostError(folderErrorFor(err), folder.toString());
                 }
                 fd = std::move(below);
+                at = fd.get();
                 path.name = path.name.isEmpty() ? name : path.name + '/' + name;
             }
+            if (fd.get() < 0)
+                fd.reset(::dup(writeRootFd.get())); // the root itself, held apart from the root's own
             // Looked at again from the root, where a walk to it would begin: the kernel follows only
             // the names below the root, not the whole path from "/", for every file.
             path.folder = writeRootFd.get();
@@ -299,8 +305,18 @@ struct LinuxFileSystem::Impl {
         if (::fstat(fd.get(), &st) != 0)
             throw HostError(errorNumberForErrno(errno), folder.toString());
         const bool isRoot = belowRoot && parts.names.size() == writeRoot->names.size();
-        lastWriteFolder = {std::move(fd), st.st_dev, st.st_ino, folder.toString(), std::move(path), isRoot};
-        return lastWriteFolder;
+        OpenFolder& slot = isRoot ? rootWriteFolder : lastWriteFolder;
+        slot = {std::move(fd), st.st_dev, st.st_ino, folder.toString(), std::move(path)};
+        return slot;
+    }
+
+    // Whether names in the open folder compare ignoring case (ext4's case-folding folders).
+    bool foldsCase(const OpenFolder& folder) {
+        const std::pair<dev_t, ino_t> identity{folder.device, folder.inode};
+        const auto known = caseFolding.find(identity);
+        if (known != caseFolding.end())
+            return known->second;
+        return caseFolding[identity] = foldsCaseHere(folder.fd.get());
     }
 
     bool look(const QString& path, struct stat& st, int flags = 0);
@@ -471,8 +487,10 @@ void LinuxFileSystem::createFolder(const QString& folder, const QString& modelFo
     // A folder this run made holds no leftover of a killed copy: it needs no sweep.
     struct stat made {};
     if (::fstatat(parent.fd.get(), name.constData(), &made, AT_SYMLINK_NOFOLLOW) == 0 &&
-        S_ISDIR(made.st_mode))
+        S_ISDIR(made.st_mode)) {
         impl_->sweeper.markSwept(made.st_dev, made.st_ino);
+        impl_->caseFolding[{made.st_dev, made.st_ino}] = impl_->foldsCase(parent);
+    }
     // Where the process's umask narrowed the bits, they are set as they are.
     if ((mode & ~impl_->seams.umask) == mode)
         return;
@@ -503,8 +521,11 @@ void LinuxFileSystem::confineWritesTo(const QString& root) {
         held.fd.reset();
         held.text.clear();
     }
-    impl_->lastWriteFolder.fd.reset();
-    impl_->lastWriteFolder.text.clear();
+    for (Impl::OpenFolder* folder : {&impl_->rootWriteFolder, &impl_->lastWriteFolder}) {
+        folder->fd.reset();
+        folder->text.clear();
+    }
+    impl_->caseFolding.clear();
     impl_->writeRoot.reset();
     impl_->writeRootText.clear();
     // Each run looks at its targets afresh: a drive may have been swapped, a killed copy left files.
@@ -563,14 +584,14 @@ std::optional<qint64> LinuxFileSystem::existingFileTime(const QString& path) {
 TargetFolderTraits LinuxFileSystem::prepareTargetFolder(const QString& targetFolder,
                                                         const QString& sourceFolder) {
     const Impl::OpenFolder& folder = impl_->writeFolder(targetFolder);
-    const Fd source(
-        ::open(impl_->parse(sourceFolder).native().constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (source.get() < 0)
+    const QByteArray source = impl_->parse(sourceFolder).native();
+    struct statfs sourceFileSystem {};
+    if (::statfs(source.constData(), &sourceFileSystem) != 0)
         throw HostError(folderErrorFor(errno), sourceFolder);
-    impl_->sweeper.sweep(folder.fd.get(), source.get());
+    impl_->sweeper.sweep(folder.fd.get(), {folder.device, folder.inode}, source);
     TargetFolderTraits traits = impl_->traitsOf(folder);
-    traits.foldsNames = traits.foldsNames || foldsCaseHere(folder.fd.get());
-    traits.timeTick = std::max(traits.timeTick, sourceTimeTick(source.get()));
+    traits.foldsNames = traits.foldsNames || impl_->foldsCase(folder);
+    traits.timeTick = std::max(traits.timeTick, timeTickOfType(static_cast<long>(sourceFileSystem.f_type)));
     return traits;
 }
 

@@ -29,18 +29,8 @@ bool timeCannotBeSet(int err) {
     return err == ENOSYS || err == EOPNOTSUPP || err == EPERM;
 }
 
-} // namespace
-
-bool foldsCaseHere(int folder) {
-    int flags = 0;
-    return ::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) != 0;
-}
-
-bool onLinuxOwnFileSystem(int fd) {
-    struct statfs fs {};
-    if (::fstatfs(fd, &fs) != 0)
-        return false;
-    switch (static_cast<long>(fs.f_type)) {
+bool isLinuxOwnType(long fileSystemType) {
+    switch (fileSystemType) {
     case EXT4_SUPER_MAGIC: // ext2 and ext3 too
     case XFS_SUPER_MAGIC:
     case BTRFS_SUPER_MAGIC:
@@ -56,8 +46,24 @@ bool onLinuxOwnFileSystem(int fd) {
     }
 }
 
+} // namespace
+
+bool foldsCaseHere(int folder) {
+    int flags = 0;
+    return ::ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) != 0;
+}
+
+bool onLinuxOwnFileSystem(int fd) {
+    struct statfs fs {};
+    return ::fstatfs(fd, &fs) == 0 && isLinuxOwnType(static_cast<long>(fs.f_type));
+}
+
 int sourceTimeTick(int fd) {
     return onLinuxOwnFileSystem(fd) ? 1 : 2;
+}
+
+int timeTickOfType(long fileSystemType) {
+    return isLinuxOwnType(fileSystemType) ? 1 : 2;
 }
 
 int findTargetTraits(int folder, TargetFolderTraits& traits) {

@@ -12,6 +12,8 @@ bool onLinuxOwnFileSystem(int fd);
 // writing there: one on Linux's own, two (the coarsest the program knows, FAT's) on any other. A FUSE
 // driver does not tell which file system it serves, so its name cannot be trusted.
 int sourceTimeTick(int fd);
+// The same for a file system known by its statfs type.
+int timeTickOfType(long fileSystemType);
 
 // Whether names in this folder compare ignoring case on a file system of Linux's own (ext4's
 // case-folding folders).

@@ -105,11 +105,7 @@ int createTemporary(int folder, QByteArray& name, Fd& file) {
     return EEXIST;
 }
 
-void LeftoverSweeper::sweep(int folder, int sourceFolder) {
-    struct stat st {};
-    if (::fstat(folder, &st) != 0)
-        return;
-    const std::pair<dev_t, ino_t> identity{st.st_dev, st.st_ino};
+void LeftoverSweeper::sweep(int folder, std::pair<dev_t, ino_t> identity, const QByteArray& sourceFolder) {
     if (swept_.contains(identity))
         return;
     const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -124,11 +120,19 @@ void LeftoverSweeper::sweep(int folder, int sourceFolder) {
         if (isTemporaryName(entry->d_name))
             candidates.emplace_back(entry->d_name);
     ::closedir(dir);
+    if (candidates.empty()) {
+        swept_.insert(identity);
+        return;
+    }
+    // Without the source folder a leftover cannot be told from a file of the user's: none is removed.
+    const Fd source(::open(sourceFolder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (source.get() < 0)
+        return;
     swept_.insert(identity);
+    struct stat st {};
     for (const QByteArray& name : candidates) {
         struct stat inSource {};
-        if (sourceFolder >= 0 &&
-            ::fstatat(sourceFolder, name.constData(), &inSource, AT_SYMLINK_NOFOLLOW) == 0)
+        if (::fstatat(source.get(), name.constData(), &inSource, AT_SYMLINK_NOFOLLOW) == 0)
             continue; // the user's own file of that name, copied from the source
         const Fd file(
             ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));

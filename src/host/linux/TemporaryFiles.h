@@ -24,11 +24,12 @@ int lockAsRunning(int file);
 
 // Removes the temporary files that a killed copy left in a folder: those in the exact form of the
 // program's own that no living copy holds locked, and whose name the source folder does not hold (a
-// file of the user's of that name is copied, and must stay). Each folder is swept once until forget();
-// one whose listing could not be read is tried again.
+// file of the user's of that name is copied, and must stay). Each folder, known by its device and
+// inode, is swept once until forget(); one whose listing or source folder could not be read is tried
+// again. The source folder is given by its native path, opened only when there is something to sweep.
 class LeftoverSweeper {
 public:
-    void sweep(int folder, int sourceFolder);
+    void sweep(int folder, std::pair<dev_t, ino_t> identity, const QByteArray& sourceFolder);
     // A folder known to hold no leftover, such as one the run has just made.
     void markSwept(dev_t device, ino_t inode) { swept_.insert({device, inode}); }
     void forget() { swept_.clear(); }
