@@ -333,8 +333,9 @@ private slots:
         QCOMPARE(QFileInfo::exists(leftover), !removed);
     }
 
-    // A folder whose listing could not be read is not taken as swept: the next run into it sweeps it.
-    void sweepThatCouldNotListTriesAgain() {
+    // A folder whose listing, or whose source folder, could not be read is not taken as swept: the
+    // next run into it sweeps it. Without the source, a leftover cannot be told from a copied file.
+    void sweepThatCouldNotReadTriesAgain() {
         testing::TempDrives drives;
         const QString leftover = drives.native("d:\\dst\\.dravelin-0123456789abcdef.part");
         createFile(leftover, "x");
@@ -357,6 +358,9 @@ private slots:
         QVERIFY(setrlimit(RLIMIT_NOFILE, &tight) == 0);
         sweeper.sweep(folder, {identity.st_dev, identity.st_ino}, source);
         QVERIFY(setrlimit(RLIMIT_NOFILE, &limit) == 0);
+        QVERIFY(QFileInfo::exists(leftover));
+
+        sweeper.sweep(folder, {identity.st_dev, identity.st_ino}, source + "/missing");
         QVERIFY(QFileInfo::exists(leftover));
 
         sweeper.sweep(folder, {identity.st_dev, identity.st_ino}, source);
