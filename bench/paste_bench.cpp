@@ -7,14 +7,15 @@
 //   dravelin_bench engine COPY PASTE SOURCE TARGET | host-copy SOURCE TARGET | host-look SOURCE TARGET
 //                | list FOLDER
 //
-// paste prints "scan <s> copy <s> total <s> files <n> folders <n> gap <ms>" and fails when the run did
-// not succeed; with scan-only it presses End instead of Start, once the folders are listed. The gap is
-// the longest time between two turns of the event loop while the files are copied, from Start until
-// the run is over: how long the window could not answer. (The folder scan before it pumps no events.)
+// paste prints "scan <s> copy <s> total <s> files <n> folders <n> gap <ms> cpu <s>" and fails when the
+// run did not succeed; with scan-only it presses End instead of Start, once the folders are listed. The
+// gap is the longest time between two turns of the event loop while the files are copied, from Start
+// until the run is over: how long the window could not answer. (The folder scan before it pumps no
+// events.) cpu is the processor time from Start until the run is over.
 //
 // engine makes the same paste through the copy engine alone, with the same request the window makes (the
-// tree scanned first, every file of the folder checked), and prints the same figures but the gap: what
-// the window adds is the difference.
+// tree scanned first, every file of the folder checked), and prints the same figures but the gap, cpu
+// being the processor time of the run after the scan: what the window adds is the difference.
 //
 // host-copy copies the same tree through the file system service alone, without the window: the same
 // folder creations and file copies, confined to the target as in a run, with no panel, no event pumps
@@ -76,6 +77,16 @@ void chooseFolder(controls::DirListBox* list, const QString& folder) {
     QTest::mousePress(list->viewport(), Qt::RightButton, {}, QPoint(5, 5));
 }
 
+// The processor time the process has used, its threads' together: work, without the waits for the disk.
+double processorSeconds() {
+    struct rusage usage {};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const struct timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 int paste(int copyCommand, int pasteCommand, const QString& source, const QString& target, bool scanOnly) {
     host::LinuxFileSystem fileSystem(host::drivesAt({{QLatin1Char('c'), QStringLiteral("/")}}));
     BenchToolkit toolkit([&](const QString& folder) { return fileSystem.nativePathForDialog(folder); });
@@ -89,14 +100,17 @@ int paste(int copyCommand, int pasteCommand, const QString& source, const QStrin
 
     QElapsedTimer clock;
     qint64 ready = -1, started = -1, finished = -1;
+    double cpuAtStart = 0, cpuAtEnd = 0;
     // The moments are taken from the status as the run writes it, so the person's pace below does not
     // count: the folders are listed when the panel asks for Start, the run is over when it says so.
     QObject::connect(window.txtPlakStatus, &QPlainTextEdit::textChanged, [&] {
         const QString text = window.txtPlakStatus->toPlainText();
         if (ready < 0 && text.startsWith(QStringLiteral("Druk op start")))
             ready = clock.nsecsElapsed();
-        else if (started >= 0 && finished < 0 && !text.startsWith(QStringLiteral("Druk op Stop")))
+        else if (started >= 0 && finished < 0 && !text.startsWith(QStringLiteral("Druk op Stop"))) {
             finished = clock.nsecsElapsed();
+            cpuAtEnd = processorSeconds();
+        }
     });
     // Plays the person at the panel: Start once it can be pressed, End once the run is over.
     QTimer person;
@@ -108,6 +122,7 @@ int paste(int copyCommand, int pasteCommand, const QString& source, const QStrin
             QTest::mouseClick(window.cmdPlakEnd, Qt::LeftButton);
         } else if (started < 0 && window.cmdPlakStart->isEnabled()) {
             started = clock.nsecsElapsed();
+            cpuAtStart = processorSeconds();
             QTest::mouseClick(window.cmdPlakStart, Qt::LeftButton);
         } else if (finished >= 0 && window.cmdPlakEnd->isEnabled()) {
             QTest::mouseClick(window.cmdPlakEnd, Qt::LeftButton);
@@ -129,9 +144,9 @@ int paste(int copyCommand, int pasteCommand, const QString& source, const QStrin
 
     const QString status = window.txtPlakStatus->toPlainText();
     const auto seconds = [](qint64 ns) { return static_cast<double>(ns) / 1e9; };
-    std::printf("scan %.4f copy %.4f total %.4f files %d folders %d gap %.1f\n", seconds(ready),
+    std::printf("scan %.4f copy %.4f total %.4f files %d folders %d gap %.1f cpu %.4f\n", seconds(ready),
                 seconds(finished - started), seconds(ready + finished - started), window.FilesCopied,
-                window.lstFindAllMaps->count(), static_cast<double>(longestGap) / 1e6);
+                window.lstFindAllMaps->count(), static_cast<double>(longestGap) / 1e6, cpuAtEnd - cpuAtStart);
     const QString expected = scanOnly
                                  ? QStringLiteral("Druk op start om te beginnen of op End om te annuleren!")
                                  : QStringLiteral("De kopieopdracht is uitgevoerd!");
@@ -174,12 +189,14 @@ int enginePaste(int copyCommand, int pasteCommand, const QString& source, const 
              fileSystem.fileEntries(request.source, host::ReadOnlyDetail::NotNeeded))
             request.files.append({file.name, true});
     const qint64 scanned = clock.nsecsElapsed();
+    const double cpuBefore = processorSeconds();
     const engine::CopyResult result = copyEngine.run(request, progress);
+    const double cpu = processorSeconds() - cpuBefore;
     const qint64 done = clock.nsecsElapsed();
     const auto seconds = [](qint64 ns) { return static_cast<double>(ns) / 1e9; };
-    std::printf("scan %.4f copy %.4f total %.4f files %d folders %lld\n", seconds(scanned),
+    std::printf("scan %.4f copy %.4f total %.4f files %d folders %lld cpu %.4f\n", seconds(scanned),
                 seconds(done - scanned), seconds(done), result.filesCopied,
-                static_cast<long long>(request.folders.size()));
+                static_cast<long long>(request.folders.size()), cpu);
     if (result.errorNumber != 0) {
         std::fprintf(stderr, "run did not succeed: %d %s %s\n", result.errorNumber,
                      qPrintable(host::errorText(result.errorNumber)), qPrintable(result.errorPath));
@@ -190,15 +207,6 @@ int enginePaste(int copyCommand, int pasteCommand, const QString& source, const 
 
 // The processor time of the process so far, in the kernel and out of it: on a machine shared with
 // others, it shows what the work took where the wall clock also counts the waits for a processor.
-double processorSeconds() {
-    struct rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
-    const auto seconds = [](const struct timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 // The folders and files of a tree, each as a path below it beginning with "/"; parents before their
 // subfolders.
 struct TreeListing {

@@ -52,10 +52,10 @@ best() {
 field() { echo "$1" | awk -v f="$2" '{for (i=1;i<NF;i++) if ($i==f) print $(i+1)}'; }
 # best of $runs of one field ("total", "scan") of the bench program run as MODE ("paste" through the
 # window, "engine" alone); the window's longest gap of every run goes to $gap_file, the files copied
-# to $files_file
+# to $work/files, the least processor time of the runs to $work/cpu
 gap_file=$work/gaps
 best_ours() {
-    local mode=$1 field_name=$2 args=$3 prepare=${4:-true} best_time=
+    local mode=$1 field_name=$2 args=$3 prepare=${4:-true} best_time= best_cpu=
     for _ in $(seq "$runs"); do
         eval "$prepare"
         local line t
@@ -64,7 +64,9 @@ best_ours() {
         [ "$mode" = paste ] && echo "$(field "$line" gap) $current_case" >>"$gap_file"
         field "$line" files >"$work/files"
         best_time=$(echo "$t $best_time" | awk '{t=$1; if ($2!="" && $2<t) t=$2; printf "%.4f", t}')
+        best_cpu=$(echo "$(field "$line" cpu) $best_cpu" | awk '{t=$1; if ($2!="" && $2<t) t=$2; printf "%.4f", t}')
     done
+    echo "$best_cpu" >"$work/cpu"
     echo "$best_time"
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a/b}'; }
@@ -84,15 +86,19 @@ note() {
     results+=("$(printf '| %s | %s | %s | | | | measured |' "$1" "$2" "$3")")
 }
 
-# What the window adds to the engine alone, per file, in every copy case; the largest is checked.
+# What the window adds to the engine alone, per file, in every copy case; the largest is checked. It is
+# taken in processor time, the least of the runs of each: the wall-clock times swing with the disk's
+# write-back by far more than the window's share.
 adds_file=$work/window-adds
 # paste_case CASE WHAT ARGS PREPARE REFERENCE_TIME TARGET: the paste through the window against the
 # reference, and beside it the engine alone
 paste_case() {
-    local name=$1 what=$2 args=$3 prepare=$4 reference=$5 target=$6 window engine files
+    local name=$1 what=$2 args=$3 prepare=$4 reference=$5 target=$6 window engine files window_cpu engine_cpu
     window=$(best_ours paste total "$args" "$prepare")
     files=$(cat "$work/files")
+    window_cpu=$(cat "$work/cpu")
     engine=$(best_ours engine total "$args" "$prepare")
+    engine_cpu=$(cat "$work/cpu")
     last_window=$window
     if [ "$target" = - ]; then
         note "$name" "$what" "$window s, reference $reference s"
@@ -100,7 +106,7 @@ paste_case() {
         report "$name" "$what" "$window" "$reference" "$target"
     fi
     note "$name-engine" "the same through the copy engine alone" "$engine s"
-    if [ "$files" -gt 0 ]; then echo "$window $engine $files $name" >>"$adds_file"; fi
+    if [ "$files" -gt 0 ]; then echo "$window_cpu $engine_cpu $files $name" >>"$adds_file"; fi
 }
 
 plot_data=$work/per-file.dat
@@ -227,7 +233,7 @@ read -r gap gap_case < <(sort -g "$gap_file" | tail -1) || true
 [ -n "${gap:-}" ] && report "gap" "longest time the window stood still while files were copied (in $gap_case), against 50 ms" "$gap" 50 1.0 ms
 if [ -s "$adds_file" ]; then
     read -r adds adds_case < <(awk '{printf "%.2f %s\n", ($1-$2)/$3*1e6, $4}' "$adds_file" | sort -g | tail -1)
-    report "window-adds" "what the window adds to the engine alone, per file (most in $adds_case), against 3 µs" "$adds" 3 1.0 µs
+    report "window-adds" "the processor time the window adds to the engine alone, per file (most in $adds_case), against 3 µs" "$adds" 3 1.0 µs
 fi
 
 echo
