@@ -11,7 +11,8 @@
 // run did not succeed; with scan-only it presses End instead of Start, once the folders are listed. The
 // gap is the longest time between two turns of the event loop while the files are copied, from Start
 // until the run is over: how long the window could not answer. (The folder scan before it pumps no
-// events.) cpu is the processor time from Start until the run is over.
+// events.) cpu is the processor time from Start until the run is over. With GAPS=1 in the environment,
+// every stall over 15 ms is named on the error output.
 //
 // engine makes the same paste through the copy engine alone, with the same request the window makes (the
 // tree scanned first, every file of the folder checked), and prints the same figures but the gap, cpu
@@ -132,10 +133,18 @@ int paste(int copyCommand, int pasteCommand, const QString& source, const QStrin
     // Every turn of the event loop wakes the dispatcher; the longest time between two is the longest
     // the window stood still.
     qint64 lastTurn = -1, longestGap = 0;
+    const bool showGaps = qEnvironmentVariableIsSet("GAPS");
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] {
         const qint64 now = clock.nsecsElapsed();
         if (lastTurn >= 0 && started >= 0 && finished < 0)
             longestGap = qMax(longestGap, now - lastTurn);
+        // GAPS=1 names each stall over 15 ms, with its moment after Start and on the monotonic clock,
+        // which perf record -k CLOCK_MONOTONIC uses too: what ran meanwhile can be looked up there.
+        if (showGaps && started >= 0 && finished < 0 && now - lastTurn > 15000000)
+            std::fprintf(stderr, "gap %.1f ms at %.1f ms monotonic %.6f s\n",
+                         static_cast<double>(now - lastTurn) / 1e6,
+                         static_cast<double>(lastTurn - started) / 1e6,
+                         static_cast<double>(clock.msecsSinceReference() * 1000000 + lastTurn) / 1e9);
         lastTurn = now;
     });
     clock.start();

@@ -21,8 +21,9 @@ void refuseFoldedTwins(const QStringList& paths) {
 }
 
 host::TargetFolderTraits prepareTargetFolder(host::FileSystem& fileSystem, const QString& S, const QString& T,
-                                             const QStringList& names) {
-    const host::TargetFolderTraits traits = fileSystem.prepareTargetFolder(T, S);
+                                             const QStringList& names, CopyProgress& progress) {
+    const host::TargetFolderTraits traits =
+        fileSystem.prepareTargetFolder(T, S, [&progress] { progress.betweenFiles(); });
     if (names.isEmpty())
         return traits;
     if (!traits.keepsTimes)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CopyProgress.h"
 #include "host/FileSystem.h"
 
 #include <QString>
@@ -11,9 +12,9 @@
 namespace engine {
 
 // Readies the target folder T for the copies of names from the source folder S (both ending in a
-// backslash), and gives what the target keeps.
+// backslash), and gives what the target keeps. The window turns meanwhile through progress.
 host::TargetFolderTraits prepareTargetFolder(host::FileSystem& fileSystem, const QString& S, const QString& T,
-                                             const QStringList& names);
+                                             const QStringList& names, CopyProgress& progress);
 
 // The folders a tree copy will make, by their target paths, on a target that keeps traits.
 void refuseFolderNames(const host::TargetFolderTraits& traits, const QStringList& targetFolders);

@@ -74,8 +74,8 @@ void PasteRun::copyTree(const CopyRequest& request, CopyResult& result) {
             makeSureFolderExists(target, source);
             if (i == 0) {
                 // What the target cannot hold of the tree's folders ends the copy before one is made.
-                const host::TargetFolderTraits traits =
-                    fileSystem_.prepareTargetFolder(targetRoot, startFolder);
+                const host::TargetFolderTraits traits = fileSystem_.prepareTargetFolder(
+                    targetRoot, startFolder, [this] { progress_.betweenFiles(); });
                 // A target without times is said at once: which of the folders below hold files is not
                 // known before they are made.
                 if (!traits.keepsTimes && n > 1)

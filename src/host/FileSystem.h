@@ -108,9 +108,12 @@ public:
     virtual std::optional<qint64> existingFileTime(const QString& path) = 0;
     // Readies targetFolder for the copies of a run from sourceFolder, once per folder and run: removes
     // the temporary files a killed copy left there (never a name that sourceFolder holds), and tells
-    // what the target keeps.
-    virtual TargetFolderTraits prepareTargetFolder(const QString& targetFolder,
-                                                   const QString& sourceFolder) = 0;
+    // what the target keeps. betweenParts runs while a large folder is looked through.
+    virtual TargetFolderTraits prepareTargetFolder(const QString& targetFolder, const QString& sourceFolder,
+                                                   const std::function<void()>& betweenParts) = 0;
+    TargetFolderTraits prepareTargetFolder(const QString& targetFolder, const QString& sourceFolder) {
+        return prepareTargetFolder(targetFolder, sourceFolder, {});
+    }
     // Puts everything written since confineWritesTo on the disk, each file system written once;
     // whileWaiting runs every few milliseconds until it is done. A write-back error raises an error.
     virtual void flushWrites(const std::function<void()>& whileWaiting) = 0;

@@ -72,11 +72,11 @@ public:
             return QStringLiteral("x");
         return FlushNotingFileSystem::probe(path, mask);
     }
-    host::TargetFolderTraits prepareTargetFolder(const QString& targetFolder,
-                                                 const QString& sourceFolder) override {
+    host::TargetFolderTraits prepareTargetFolder(const QString& targetFolder, const QString& sourceFolder,
+                                                 const std::function<void()>& betweenParts) override {
         if (targetFolder.startsWith(QStringLiteral("\\\\")))
             return {};
-        return FlushNotingFileSystem::prepareTargetFolder(targetFolder, sourceFolder);
+        return FlushNotingFileSystem::prepareTargetFolder(targetFolder, sourceFolder, betweenParts);
     }
 };
 

@@ -416,6 +416,31 @@ private slots:
         QVERIFY(leftovers(drives.native("d:\\")).isEmpty());
     }
 
+    // A large target folder is looked through for leftovers in parts, the window turning between
+    // them, and its leftover still goes.
+    void largeFolderIsSweptInParts() {
+        testing::TempDrives drives;
+        createFolder(drives.native("c:\\src"));
+        const QString folder = drives.native("d:\\dst");
+        createFolder(folder);
+        const int held = open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        for (int i = 0; i < 10000; ++i) {
+            const int file =
+                openat(held, qPrintable(QStringLiteral("f%1").arg(i)), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            QVERIFY(file >= 0);
+            close(file);
+        }
+        close(held);
+        createFile(folder + "/.dravelin-0123456789abcdef.part", "x");
+        int pauses = 0;
+
+        drives.real.prepareTargetFolder("d:\\dst", "c:\\src", [&] { ++pauses; });
+
+        QVERIFY2(pauses >= 2, qPrintable(QString::number(pauses)));
+        QVERIFY(leftovers(folder).isEmpty());
+    }
+
     // Where times move in whole seconds, a change in the same second as a reading leaves the folder's
     // times as they were: a listing must still show it.
     void wholeSecondFileSystem() {

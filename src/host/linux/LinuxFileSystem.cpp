@@ -582,13 +582,14 @@ std::optional<qint64> LinuxFileSystem::existingFileTime(const QString& path) {
 }
 
 TargetFolderTraits LinuxFileSystem::prepareTargetFolder(const QString& targetFolder,
-                                                        const QString& sourceFolder) {
+                                                        const QString& sourceFolder,
+                                                        const std::function<void()>& betweenParts) {
     const Impl::OpenFolder& folder = impl_->writeFolder(targetFolder);
     const QByteArray source = impl_->parse(sourceFolder).native();
     struct statfs sourceFileSystem {};
     if (::statfs(source.constData(), &sourceFileSystem) != 0)
         throw HostError(folderErrorFor(errno), sourceFolder);
-    impl_->sweeper.sweep(folder.fd.get(), {folder.device, folder.inode}, source);
+    impl_->sweeper.sweep(folder.fd.get(), {folder.device, folder.inode}, source, betweenParts);
     TargetFolderTraits traits = impl_->traitsOf(folder);
     traits.foldsNames = traits.foldsNames || impl_->foldsCase(folder);
     traits.timeTick = std::max(traits.timeTick, timeTickOfType(static_cast<long>(sourceFileSystem.f_type)));

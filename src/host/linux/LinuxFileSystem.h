@@ -47,7 +47,9 @@ public:
     void confineWritesTo(const QString& root) override;
     QString probe(const QString& path, ProbeMask mask) override;
     std::optional<qint64> existingFileTime(const QString& path) override;
-    TargetFolderTraits prepareTargetFolder(const QString& targetFolder, const QString& sourceFolder) override;
+    using FileSystem::prepareTargetFolder;
+    TargetFolderTraits prepareTargetFolder(const QString& targetFolder, const QString& sourceFolder,
+                                           const std::function<void()>& betweenParts) override;
     void flushWrites(const std::function<void()>& whileWaiting) override;
     DriveSpace driveSpace(const QString& path) override;
     bool isSameOrInside(const QString& inner, const QString& outer) override;

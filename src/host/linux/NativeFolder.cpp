@@ -31,10 +31,14 @@ void sortByName(std::vector<T>& items, QByteArrayView T::*name,
     for (const T& item : items)
         names.push_back(item.*name);
     const std::vector<uint32_t> order = inListOrder(names, pacing);
+    // Gathered in list order with pauses too: 200,000 items taken from all over memory take 20 ms.
+    InParts gathering(betweenParts);
     std::vector<T> sorted;
     sorted.reserve(items.size());
-    for (const uint32_t i : order)
+    for (const uint32_t i : order) {
         sorted.push_back(items[i]);
+        gathering.step();
+    }
     items = std::move(sorted);
 }
 

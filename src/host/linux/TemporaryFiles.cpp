@@ -1,5 +1,7 @@
 #include "host/linux/TemporaryFiles.h"
 
+#include "host/linux/InParts.h"
+
 #include <cerrno>
 #include <ctime>
 #include <dirent.h>
@@ -105,7 +107,8 @@ int createTemporary(int folder, QByteArray& name, Fd& file) {
     return EEXIST;
 }
 
-void LeftoverSweeper::sweep(int folder, std::pair<dev_t, ino_t> identity, const QByteArray& sourceFolder) {
+void LeftoverSweeper::sweep(int folder, std::pair<dev_t, ino_t> identity, const QByteArray& sourceFolder,
+                            const std::function<void()>& betweenParts) {
     if (swept_.contains(identity))
         return;
     const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -116,9 +119,13 @@ void LeftoverSweeper::sweep(int folder, std::pair<dev_t, ino_t> identity, const 
         return; // not swept: the next run into the folder tries again
     }
     std::vector<QByteArray> candidates;
-    while (const dirent* entry = ::readdir(dir))
+    // A folder of 200,000 names takes some 50 ms to read: the window turns meanwhile.
+    InParts pacing(betweenParts);
+    while (const dirent* entry = ::readdir(dir)) {
         if (isTemporaryName(entry->d_name))
             candidates.emplace_back(entry->d_name);
+        pacing.step();
+    }
     ::closedir(dir);
     if (candidates.empty()) {
         swept_.insert(identity);

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <set>
 #include <sys/types.h>
 #include <utility>
@@ -27,9 +28,11 @@ int lockAsRunning(int file);
 // file of the user's of that name is copied, and must stay). Each folder, known by its device and
 // inode, is swept once until forget(); one whose listing or source folder could not be read is tried
 // again. The source folder is given by its native path, opened only when there is something to sweep.
+// betweenParts runs every few thousand names of a large folder.
 class LeftoverSweeper {
 public:
-    void sweep(int folder, std::pair<dev_t, ino_t> identity, const QByteArray& sourceFolder);
+    void sweep(int folder, std::pair<dev_t, ino_t> identity, const QByteArray& sourceFolder,
+               const std::function<void()>& betweenParts = {});
     // A folder known to hold no leftover, such as one the run has just made.
     void markSwept(dev_t device, ino_t inode) { swept_.insert({device, inode}); }
     void forget() { swept_.clear(); }

@@ -47,8 +47,9 @@ void ScriptedFileSystem::createFolder(const QString& folder, const QString& mode
 }
 
 TargetFolderTraits ScriptedFileSystem::prepareTargetFolder(const QString& targetFolder,
-                                                           const QString& sourceFolder) {
-    const TargetFolderTraits real = real_.prepareTargetFolder(targetFolder, sourceFolder);
+                                                           const QString& sourceFolder,
+                                                           const std::function<void()>& betweenParts) {
+    const TargetFolderTraits real = real_.prepareTargetFolder(targetFolder, sourceFolder, betweenParts);
     return claimedTraits ? *claimedTraits : real;
 }
 

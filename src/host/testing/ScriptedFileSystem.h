@@ -62,7 +62,9 @@ public:
     std::optional<qint64> existingFileTime(const QString& path) override {
         return real_.existingFileTime(path);
     }
-    TargetFolderTraits prepareTargetFolder(const QString& targetFolder, const QString& sourceFolder) override;
+    using FileSystem::prepareTargetFolder;
+    TargetFolderTraits prepareTargetFolder(const QString& targetFolder, const QString& sourceFolder,
+                                           const std::function<void()>& betweenParts) override;
     void flushWrites(const std::function<void()>& whileWaiting) override;
     DriveSpace driveSpace(const QString& path) override;
     bool isSameOrInside(const QString& inner, const QString& outer) override {
