@@ -612,7 +612,8 @@ void LinuxFileSystem::flushWrites(const std::function<void()>& whileWaiting) {
                 failure = errno;
         return failure;
     });
-    while (flushing.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+    // Asked often, so that a window pumping every 15 ms of its own clock is not held up to a step longer.
+    while (flushing.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
         if (whileWaiting)
             whileWaiting();
     if (const int err = flushing.get())
