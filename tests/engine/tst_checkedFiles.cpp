@@ -13,21 +13,9 @@ using engine::PasteRule;
 
 namespace {
 
-const QStringList fourFiles{"1.txt", "2.txt", "3.txt", "4.txt"};
-
-// The four files in c:\src, listed in this order; an empty d:\dst.
-void prepare(EngineFixture& fixture) {
-    makeFiles(fixture.native(QStringLiteral("c:\\src")), fourFiles);
-    createFolder(fixture.native(QStringLiteral("d:\\dst")));
-}
-
 engine::CopyResult paste(EngineFixture& fixture, const QStringList& checked, PasteRule rule) {
     return fixture.run(
         checkedFiles(QStringLiteral("c:\\src"), QStringLiteral("d:\\dst"), fourFiles, checked, rule));
-}
-
-QStringList copiedNames(EngineFixture& fixture) {
-    return names(filesPicture(fixture.native(QStringLiteral("d:\\dst"))));
 }
 
 } // namespace
@@ -39,7 +27,7 @@ private slots:
     void copiesOnlyTheCheckedFiles() {
         QFETCH(PasteRule, rule);
         EngineFixture fixture;
-        prepare(fixture);
+        prepareFourFiles(fixture);
 
         QCOMPARE(outcome(paste(fixture, {"2.txt", "4.txt"}, rule)), outcome(2));
 
@@ -80,7 +68,7 @@ private slots:
         QFETCH(QStringList, checked);
         QFETCH(QStringList, shown);
         EngineFixture fixture;
-        prepare(fixture);
+        prepareFourFiles(fixture);
 
         QCOMPARE(outcome(paste(fixture, checked, rule)), outcome(static_cast<int>(checked.size())));
 
@@ -112,7 +100,7 @@ private slots:
         QFETCH(QStringList, copied);
         QFETCH(QStringList, bar);
         EngineFixture fixture;
-        prepare(fixture);
+        prepareFourFiles(fixture);
         fixture.progress.stopPressed = pressedWhile.isEmpty();
         fixture.fs.afterCopy = [&](const QString&, const QString& target) {
             if (target == pressedWhile)
@@ -131,7 +119,7 @@ private slots:
     void vanishedCheckedFile() {
         QFETCH(PasteRule, rule);
         EngineFixture fixture;
-        prepare(fixture);
+        prepareFourFiles(fixture);
         fixture.fs.afterCopy = [&](const QString&, const QString&) {
             QFile::remove(fixture.native(QStringLiteral("c:\\src\\3.txt")));
         };

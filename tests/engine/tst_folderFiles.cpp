@@ -17,22 +17,6 @@
 using namespace testing;
 using engine::PasteRule;
 
-namespace {
-
-const QStringList fourFiles{"1.txt", "2.txt", "3.txt", "4.txt"};
-
-// The four files in c:\src, and an empty d:\dst.
-void prepare(EngineFixture& fixture) {
-    makeFiles(fixture.native(QStringLiteral("c:\\src")), fourFiles);
-    createFolder(fixture.native(QStringLiteral("d:\\dst")));
-}
-
-QStringList copiedNames(EngineFixture& fixture) {
-    return names(filesPicture(fixture.native(QStringLiteral("d:\\dst"))));
-}
-
-} // namespace
-
 class TestFolderFiles : public QObject {
     Q_OBJECT
 private slots:
@@ -144,7 +128,7 @@ private slots:
         QFETCH(PasteRule, rule);
         QFETCH(QStringList, calls);
         EngineFixture fixture;
-        prepare(fixture);
+        prepareFourFiles(fixture);
         fixture.progress.afterCall = [](const QString& line) {
             if (line.startsWith(QStringLiteral("folders")))
                 throw host::HostError(host::errors::DriveNotReady, QStringLiteral("d:\\dst\\"));
@@ -162,7 +146,7 @@ private slots:
     // Figures that fail after a file has been copied leave that file copied and counted.
     void figuresFailingAfterAFile() {
         EngineFixture fixture;
-        prepare(fixture);
+        prepareFourFiles(fixture);
         bool counted = false;
         fixture.progress.afterCall = [&counted](const QString& line) {
             counted = counted || line == QStringLiteral("count 1");
@@ -194,7 +178,7 @@ private slots:
         QFETCH(QString, pressedWhile);
         QFETCH(QStringList, copied);
         EngineFixture fixture;
-        prepare(fixture);
+        prepareFourFiles(fixture);
         fixture.progress.stopPressed = pressedWhile.isEmpty();
         fixture.fs.afterCopy = [&](const QString&, const QString& target) {
             if (target == pressedWhile)
@@ -219,7 +203,7 @@ private slots:
     void vanishedSourceFile() {
         QFETCH(PasteRule, rule);
         EngineFixture fixture;
-        prepare(fixture);
+        prepareFourFiles(fixture);
         fixture.fs.afterCopy = [&](const QString&, const QString&) {
             QFile::remove(fixture.native(QStringLiteral("c:\\src\\3.txt")));
         };
@@ -270,7 +254,7 @@ private slots:
     // A source folder that cannot be read ends the paste before anything is shown.
     void unreadableSourceFolder() {
         EngineFixture fixture;
-        prepare(fixture);
+        prepareFourFiles(fixture);
         fixture.fs.unlistableFolders.insert(QStringLiteral("c:\\src"), host::errors::PermissionDenied);
 
         const engine::CopyResult result = fixture.run(
@@ -295,7 +279,7 @@ private slots:
         QFETCH(int, number);
         QFETCH(QString, path);
         EngineFixture fixture;
-        prepare(fixture);
+        prepareFourFiles(fixture);
         fixture.fs.afterCopy = [failure](const QString&, const QString& target) {
             if (failure == QStringLiteral("fault of the program"))
                 throw std::logic_error("a fault of the program");

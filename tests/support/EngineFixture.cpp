@@ -1,5 +1,7 @@
 #include "support/EngineFixture.h"
 
+#include "support/TreeFiles.h"
+
 namespace testing {
 
 void FlushNotingFileSystem::flushWrites(const std::function<void()>& whileWaiting) {
@@ -8,6 +10,15 @@ void FlushNotingFileSystem::flushWrites(const std::function<void()>& whileWaitin
     for (int wait = 0; wait < waitsDuringFlush; ++wait)
         whileWaiting();
     ScriptedFileSystem::flushWrites(whileWaiting);
+}
+
+void prepareFourFiles(EngineFixture& fixture) {
+    makeFiles(fixture.native(QStringLiteral("c:\\src")), fourFiles);
+    createFolder(fixture.native(QStringLiteral("d:\\dst")));
+}
+
+QStringList copiedNames(EngineFixture& fixture) {
+    return names(filesPicture(fixture.native(QStringLiteral("d:\\dst"))));
 }
 
 QStringList shownBeforeTheFlush(const RecordingProgress& progress) {

@@ -48,6 +48,13 @@ public:
 
 using EngineFixture = BasicEngineFixture<>;
 
+// The source folder of many cases: four files, listed in this order.
+inline const QStringList fourFiles{"1.txt", "2.txt", "3.txt", "4.txt"};
+// The four files in c:\src, and an empty d:\dst.
+void prepareFourFiles(EngineFixture& fixture);
+// The names of the files the paste left in d:\dst.
+QStringList copiedNames(EngineFixture& fixture);
+
 // The calls before the flush at the end of the run.
 QStringList shownBeforeTheFlush(const RecordingProgress& progress);
 
