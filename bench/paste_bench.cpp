@@ -11,12 +11,12 @@
 // run did not succeed; with scan-only it presses End instead of Start, once the folders are listed. The
 // gap is the longest time between two turns of the event loop while the files are copied, from Start
 // until the run is over: how long the window could not answer. (The folder scan before it pumps no
-// events.) cpu is the processor time from Start until the run is over. With GAPS=1 in the environment,
-// every stall over 15 ms is named on the error output.
+// events.) cpu is the processor time from Start until the run is over, user its part in user space. With
+// GAPS=1 in the environment, every stall over 15 ms is named on the error output.
 //
 // engine makes the same paste through the copy engine alone, with the same request the window makes (the
 // tree scanned first, every file of the folder checked), and prints the same figures but the gap, cpu
-// being the processor time of the run after the scan: what the window adds is the difference.
+// and user being the processor time of the run after the scan: what the window adds is the difference.
 //
 // host-copy copies the same tree through the file system service alone, without the window: the same
 // folder creations and file copies, confined to the target as in a run, with no panel, no event pumps
@@ -79,13 +79,22 @@ void chooseFolder(controls::DirListBox* list, const QString& folder) {
 }
 
 // The processor time the process has used, its threads' together: work, without the waits for the disk.
-double processorSeconds() {
+// The time in user space alone leaves out the kernel's share of the copies, which swings with the
+// disk's write-back from run to run.
+struct ProcessorTime {
+    double total = 0;
+    double user = 0;
+};
+ProcessorTime processorTime() {
     struct rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
     const auto seconds = [](const struct timeval& t) {
         return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
     };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), seconds(usage.ru_utime)};
+}
+double processorSeconds() {
+    return processorTime().total;
 }
 
 int paste(int copyCommand, int pasteCommand, const QString& source, const QString& target, bool scanOnly) {
@@ -101,7 +110,7 @@ int paste(int copyCommand, int pasteCommand, const QString& source, const QStrin
 
     QElapsedTimer clock;
     qint64 ready = -1, started = -1, finished = -1;
-    double cpuAtStart = 0, cpuAtEnd = 0;
+    ProcessorTime cpuAtStart, cpuAtEnd;
     // The moments are taken from the status as the run writes it, so the person's pace below does not
     // count: the folders are listed when the panel asks for Start, the run is over when it says so.
     QObject::connect(window.txtPlakStatus, &QPlainTextEdit::textChanged, [&] {
@@ -110,7 +119,7 @@ int paste(int copyCommand, int pasteCommand, const QString& source, const QStrin
             ready = clock.nsecsElapsed();
         else if (started >= 0 && finished < 0 && !text.startsWith(QStringLiteral("Druk op Stop"))) {
             finished = clock.nsecsElapsed();
-            cpuAtEnd = processorSeconds();
+            cpuAtEnd = processorTime();
         }
     });
     // Plays the person at the panel: Start once it can be pressed, End once the run is over.
@@ -123,7 +132,7 @@ int paste(int copyCommand, int pasteCommand, const QString& source, const QStrin
             QTest::mouseClick(window.cmdPlakEnd, Qt::LeftButton);
         } else if (started < 0 && window.cmdPlakStart->isEnabled()) {
             started = clock.nsecsElapsed();
-            cpuAtStart = processorSeconds();
+            cpuAtStart = processorTime();
             QTest::mouseClick(window.cmdPlakStart, Qt::LeftButton);
         } else if (finished >= 0 && window.cmdPlakEnd->isEnabled()) {
             QTest::mouseClick(window.cmdPlakEnd, Qt::LeftButton);
@@ -153,9 +162,10 @@ int paste(int copyCommand, int pasteCommand, const QString& source, const QStrin
 
     const QString status = window.txtPlakStatus->toPlainText();
     const auto seconds = [](qint64 ns) { return static_cast<double>(ns) / 1e9; };
-    std::printf("scan %.4f copy %.4f total %.4f files %d folders %d gap %.1f cpu %.4f\n", seconds(ready),
-                seconds(finished - started), seconds(ready + finished - started), window.FilesCopied,
-                window.lstFindAllMaps->count(), static_cast<double>(longestGap) / 1e6, cpuAtEnd - cpuAtStart);
+    std::printf("scan %.4f copy %.4f total %.4f files %d folders %d gap %.1f cpu %.4f user %.4f\n",
+                seconds(ready), seconds(finished - started), seconds(ready + finished - started),
+                window.FilesCopied, window.lstFindAllMaps->count(), static_cast<double>(longestGap) / 1e6,
+                cpuAtEnd.total - cpuAtStart.total, cpuAtEnd.user - cpuAtStart.user);
     const QString expected = scanOnly
                                  ? QStringLiteral("Druk op start om te beginnen of op End om te annuleren!")
                                  : QStringLiteral("De kopieopdracht is uitgevoerd!");
@@ -198,14 +208,15 @@ int enginePaste(int copyCommand, int pasteCommand, const QString& source, const 
              fileSystem.fileEntries(request.source, host::ReadOnlyDetail::NotNeeded))
             request.files.append({file.name, true});
     const qint64 scanned = clock.nsecsElapsed();
-    const double cpuBefore = processorSeconds();
+    const ProcessorTime cpuBefore = processorTime();
     const engine::CopyResult result = copyEngine.run(request, progress);
-    const double cpu = processorSeconds() - cpuBefore;
+    const ProcessorTime cpuAfter = processorTime();
     const qint64 done = clock.nsecsElapsed();
     const auto seconds = [](qint64 ns) { return static_cast<double>(ns) / 1e9; };
-    std::printf("scan %.4f copy %.4f total %.4f files %d folders %lld cpu %.4f\n", seconds(scanned),
+    std::printf("scan %.4f copy %.4f total %.4f files %d folders %lld cpu %.4f user %.4f\n", seconds(scanned),
                 seconds(done - scanned), seconds(done), result.filesCopied,
-                static_cast<long long>(request.folders.size()), cpu);
+                static_cast<long long>(request.folders.size()), cpuAfter.total - cpuBefore.total,
+                cpuAfter.user - cpuBefore.user);
     if (result.errorNumber != 0) {
         std::fprintf(stderr, "run did not succeed: %d %s %s\n", result.errorNumber,
                      qPrintable(host::errorText(result.errorNumber)), qPrintable(result.errorPath));

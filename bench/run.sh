@@ -52,7 +52,7 @@ best() {
 field() { echo "$1" | awk -v f="$2" '{for (i=1;i<NF;i++) if ($i==f) print $(i+1)}'; }
 # best of $runs of one field ("total", "scan") of the bench program run as MODE ("paste" through the
 # window, "engine" alone); the window's longest gap of every run goes to $gap_file, the files copied
-# to $work/files, the least processor time of the runs to $work/cpu
+# to $work/files, the least processor time in user space of the runs to $work/cpu
 gap_file=$work/gaps
 best_ours() {
     local mode=$1 field_name=$2 args=$3 prepare=${4:-true} best_time= best_cpu=
@@ -64,7 +64,7 @@ best_ours() {
         [ "$mode" = paste ] && echo "$(field "$line" gap) $current_case" >>"$gap_file"
         field "$line" files >"$work/files"
         best_time=$(echo "$t $best_time" | awk '{t=$1; if ($2!="" && $2<t) t=$2; printf "%.4f", t}')
-        best_cpu=$(echo "$(field "$line" cpu) $best_cpu" | awk '{t=$1; if ($2!="" && $2<t) t=$2; printf "%.4f", t}')
+        best_cpu=$(echo "$(field "$line" user) $best_cpu" | awk '{t=$1; if ($2!="" && $2<t) t=$2; printf "%.4f", t}')
     done
     echo "$best_cpu" >"$work/cpu"
     echo "$best_time"
@@ -87,8 +87,9 @@ note() {
 }
 
 # What the window adds to the engine alone, per file, in every copy case; the largest is checked. It is
-# taken in processor time, the least of the runs of each: the wall-clock times swing with the disk's
-# write-back by far more than the window's share.
+# taken in processor time in user space, the least of the runs of each. The wall-clock times swing with
+# the disk's write-back by far more than the window's share, and so does the kernel's processor time
+# for the copies, which are the same calls in both; the window's own work is in user space.
 adds_file=$work/window-adds
 # paste_case CASE WHAT ARGS PREPARE REFERENCE_TIME TARGET: the paste through the window against the
 # reference, and beside it the engine alone
@@ -233,7 +234,7 @@ read -r gap gap_case < <(sort -g "$gap_file" | tail -1) || true
 [ -n "${gap:-}" ] && report "gap" "longest time the window stood still while files were copied (in $gap_case), against 50 ms" "$gap" 50 1.0 ms
 if [ -s "$adds_file" ]; then
     read -r adds adds_case < <(awk '{printf "%.2f %s\n", ($1-$2)/$3*1e6, $4}' "$adds_file" | sort -g | tail -1)
-    report "window-adds" "the processor time the window adds to the engine alone, per file (most in $adds_case), against 3 µs" "$adds" 3 1.0 µs
+    report "window-adds" "the processor time in user space the window adds to the engine alone, per file (most in $adds_case), against 3 µs" "$adds" 3 1.0 µs
 fi
 
 echo
