@@ -148,13 +148,17 @@ constexpr int endedEarly = -1;
 // Moves content from in to out in slices: in the kernel where it can, by reading and writing where it
 // cannot. A range [from, end) is moved at the same offsets; otherwise everything from the descriptors'
 // own positions up to the real end of the source, whatever its length said.
+// A slice is sized by the time it takes, up to the seams' size: the window turns only between slices,
+// and a disk busy writing back can make 8 MiB take a tenth of a second.
 class ContentMover {
 public:
     ContentMover(int in, int out, const CopySeams& seams, const std::function<void()>& betweenSlices)
         : in_(in)
         , out_(out)
         , seams_(seams)
-        , betweenSlices_(betweenSlices) {}
+        , betweenSlices_(betweenSlices)
+        , smallestSlice_(qMin(seams.sliceBytes, smallestSliceBytes))
+        , sliceBytes_(qMin(seams.sliceBytes, firstSliceBytes)) {}
 
     qint64 moved() const { return moved_; }
     // Whether the last failure was the source's: it could not be read.
@@ -168,7 +172,7 @@ public:
     // Everything up to length; with no length known (0), up to the real end.
     int moveAll(qint64 length) {
         while (length == 0 || moved_ < length) {
-            const qint64 wanted = length == 0 ? seams_.sliceBytes : qMin(seams_.sliceBytes, length - moved_);
+            const qint64 wanted = length == 0 ? sliceBytes_ : qMin(sliceBytes_, length - moved_);
             const ssize_t n = slice(nullptr, wanted);
             if (n < 0)
                 return errno;
@@ -180,7 +184,7 @@ public:
 
     int moveRange(off_t from, off_t end) {
         while (from < end) {
-            const ssize_t n = slice(&from, qMin<qint64>(seams_.sliceBytes, end - from));
+            const ssize_t n = slice(&from, qMin<qint64>(sliceBytes_, end - from));
             if (n < 0)
                 return errno;
             if (n == 0)
@@ -198,12 +202,15 @@ private:
             ssize_t n = 0;
             if (kernelCopy_) {
                 off_t outAt = at != nullptr ? *at : 0;
+                const qint64 startNs = monotonicNs();
                 n = ::copy_file_range(in_, at, out_, at != nullptr ? &outAt : nullptr,
                                       static_cast<size_t>(wanted), 0);
                 if (n < 0 && errno == EINTR)
                     continue;
-                if (n > 0)
+                if (n > 0) {
+                    fitSlice(n, monotonicNs() - startNs);
                     return counted(n);
+                }
                 // Not offered here, no content as far as the kernel copy sees (files of /proc), or a
                 // failure that does not say whether it was the reading or the writing: reading and
                 // writing apart find out whether the source really ends, and which side fails.
@@ -223,6 +230,22 @@ private:
         }
     }
 
+    static qint64 monotonicNs() {
+        struct timespec now {};
+        ::clock_gettime(CLOCK_MONOTONIC, &now);
+        return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+
+    // Halves the slice when a whole one took longer than a few milliseconds, doubles it when it was quick.
+    void fitSlice(ssize_t moved, qint64 tookNs) {
+        constexpr qint64 quickNs = 4000000;
+        constexpr qint64 slowNs = 8000000;
+        if (tookNs > slowNs)
+            sliceBytes_ = qMax(smallestSlice_, sliceBytes_ / 2);
+        else if (tookNs < quickNs && moved == sliceBytes_)
+            sliceBytes_ = qMin(seams_.sliceBytes, sliceBytes_ * 2);
+    }
+
     ssize_t counted(ssize_t n) {
         moved_ += n;
         if (seams_.afterSlice)
@@ -231,10 +254,14 @@ private:
     }
 
     static constexpr qint64 bufferBytes = qint64(1) << 17;
+    static constexpr qint64 smallestSliceBytes = qint64(1) << 17;
+    static constexpr qint64 firstSliceBytes = qint64(1) << 20;
     int in_;
     int out_;
     const CopySeams& seams_;
     const std::function<void()>& betweenSlices_;
+    const qint64 smallestSlice_;
+    qint64 sliceBytes_;
     bool kernelCopy_ = true;
     bool readFailed_ = false;
     qint64 moved_ = 0;

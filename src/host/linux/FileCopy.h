@@ -16,7 +16,7 @@ enum class TemporaryFiles {
 // What a copy may be told from outside: the choices tests need to reach every path of the copy.
 struct CopySeams {
     TemporaryFiles temporaries = TemporaryFiles::UnnamedWherePossible;
-    // The content is moved in slices of this many bytes.
+    // The content is moved in slices of at most this many bytes, fewer while the disk is slow.
     qint64 sliceBytes = qint64(8) << 20;
     // Runs after every slice of content, with the number of bytes moved so far.
     std::function<void(qint64)> afterSlice;
