@@ -107,7 +107,9 @@ paste_case() {
         report "$name" "$what" "$window" "$reference" "$target"
     fi
     note "$name-engine" "the same through the copy engine alone" "$engine s"
-    if [ "$files" -gt 0 ]; then echo "$window_cpu $engine_cpu $files $name" >>"$adds_file"; fi
+    # The kernel splits processor time between user space and itself by its ticks of a few
+    # milliseconds: a paste of fewer files is too short to show a share per file.
+    if [ "$files" -ge 10000 ]; then echo "$window_cpu $engine_cpu $files $name" >>"$adds_file"; fi
 }
 
 plot_data=$work/per-file.dat
