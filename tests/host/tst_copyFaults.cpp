@@ -51,13 +51,27 @@ void addTemporaryRows() {
     QTest::newRow("named temporary") << TemporaryFiles::NamedOnly;
 }
 
-// Waits until a new second has just begun, so that the next few steps share one second.
-void waitForFreshSecond() {
+// The second on the kernel's coarse clock, the one file times come from. It may lag the precise
+// clock by a few milliseconds, more on a busy processor.
+time_t coarseSecond() {
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return now.tv_sec;
+}
+
+// Waits until the coarse clock has just begun a new second, so that the next few steps share it.
+time_t waitForFreshSecond() {
+    const time_t before = coarseSecond();
     struct timespec now {};
     clock_gettime(CLOCK_REALTIME, &now);
-    const struct timespec next { now.tv_sec + 1, 1000000 };
+    const struct timespec next { now.tv_sec + 1, 0 };
     while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &next, nullptr) == EINTR) {
     }
+    while (coarseSecond() == before) {
+        const struct timespec step { 0, 200000 };
+        nanosleep(&step, nullptr);
+    }
+    return coarseSecond();
 }
 
 } // namespace
@@ -449,16 +463,16 @@ private slots:
         if (!image.mounted())
             QSKIP(qPrintable(QStringLiteral("no whole-second file system here: ") + image.whyNot()));
         bool sameSecond = false;
-        for (int attempt = 0; attempt < 3 && !sameSecond; ++attempt) {
+        // A loaded machine may lose a second now and then: only one attempt needs to fit.
+        for (int attempt = 0; attempt < 10 && !sameSecond; ++attempt) {
             const QString folder = QStringLiteral("e:\\try") + QString::number(attempt);
             QVERIFY(mkdir(encoded(drives.native(folder)).constData(), 0755) == 0);
-            waitForFreshSecond();
-            const time_t second = time(nullptr);
+            const time_t second = waitForFreshSecond();
             QVERIFY(mkdir(encoded(drives.native(folder + "\\one")).constData(), 0755) == 0);
             QCOMPARE(drives.real.subfolderNames(folder), QStringList{"one"});
             QVERIFY(mkdir(encoded(drives.native(folder + "\\two")).constData(), 0755) == 0);
             const QStringList names = drives.real.subfolderNames(folder);
-            sameSecond = time(nullptr) == second;
+            sameSecond = coarseSecond() == second;
             if (sameSecond)
                 QCOMPARE(names, (QStringList{"one", "two"}));
         }
