@@ -3,6 +3,7 @@
 // tests/engine/tst_fileStep.cpp.
 
 #include "host/HostError.h"
+#include "support/CoarseClock.h"
 #include "support/TreeFiles.h"
 #include "support/WindowFixture.h"
 #include "support/WindowTestAccess.h"
@@ -11,7 +12,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QTest>
-#include <QTime>
 
 using namespace testing;
 
@@ -104,7 +104,7 @@ private slots:
     void waitForTheTickKeepsTheWindowAlive() {
         WindowFixture fixture;
         // Written at the start of a second, so that its tick still runs when the copy begins.
-        QTest::qWait(1000 - QTime::currentTime().msec());
+        testing::waitForFreshSecond();
         createFile(fixture.drives.native(QStringLiteral("c:\\src\\new.txt")), "just written");
         createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
         int inputHandledDuringTheFile = 0;

@@ -3,13 +3,13 @@
 // let act until the file is done.
 
 #include "host/HostError.h"
+#include "support/CoarseClock.h"
 #include "support/EngineFixture.h"
 #include "support/TreeFiles.h"
 
 #include <QDateTime>
 #include <QFileInfo>
 #include <QTest>
-#include <QTime>
 
 using namespace testing;
 
@@ -153,7 +153,7 @@ private slots:
     void waitForTheTickKeepsTheWindowAlive() {
         EngineFixture fixture;
         // Written at the start of a second, so that its tick still runs when the copy begins.
-        QTest::qWait(1000 - QTime::currentTime().msec());
+        testing::waitForFreshSecond();
         createFile(fixture.native(QStringLiteral("c:\\src\\new.txt")), "just written");
         createFolder(fixture.native(QStringLiteral("d:\\dst")));
         qint32 filesCopied = 0;

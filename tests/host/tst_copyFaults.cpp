@@ -2,6 +2,7 @@
 // copied, sparse files, leftovers of a killed run, and a file system that keeps times to the second.
 #include "host/HostError.h"
 #include "host/linux/TemporaryFiles.h"
+#include "support/CoarseClock.h"
 #include "support/ImageDrive.h"
 #include "support/TempDrives.h"
 
@@ -49,29 +50,6 @@ void addTemporaryRows() {
     QTest::addColumn<TemporaryFiles>("temporaries");
     QTest::newRow("unnamed temporary") << TemporaryFiles::UnnamedWherePossible;
     QTest::newRow("named temporary") << TemporaryFiles::NamedOnly;
-}
-
-// The second on the kernel's coarse clock, the one file times come from. It may lag the precise
-// clock by a few milliseconds, more on a busy processor.
-time_t coarseSecond() {
-    struct timespec now {};
-    clock_gettime(CLOCK_REALTIME_COARSE, &now);
-    return now.tv_sec;
-}
-
-// Waits until the coarse clock has just begun a new second, so that the next few steps share it.
-time_t waitForFreshSecond() {
-    const time_t before = coarseSecond();
-    struct timespec now {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    const struct timespec next { now.tv_sec + 1, 0 };
-    while (clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &next, nullptr) == EINTR) {
-    }
-    while (coarseSecond() == before) {
-        const struct timespec step { 0, 200000 };
-        nanosleep(&step, nullptr);
-    }
-    return coarseSecond();
 }
 
 } // namespace
@@ -467,12 +445,12 @@ private slots:
         for (int attempt = 0; attempt < 10 && !sameSecond; ++attempt) {
             const QString folder = QStringLiteral("e:\\try") + QString::number(attempt);
             QVERIFY(mkdir(encoded(drives.native(folder)).constData(), 0755) == 0);
-            const time_t second = waitForFreshSecond();
+            const time_t second = testing::waitForFreshSecond();
             QVERIFY(mkdir(encoded(drives.native(folder + "\\one")).constData(), 0755) == 0);
             QCOMPARE(drives.real.subfolderNames(folder), QStringList{"one"});
             QVERIFY(mkdir(encoded(drives.native(folder + "\\two")).constData(), 0755) == 0);
             const QStringList names = drives.real.subfolderNames(folder);
-            sameSecond = coarseSecond() == second;
+            sameSecond = testing::coarseSecond() == second;
             if (sameSecond)
                 QCOMPARE(names, (QStringList{"one", "two"}));
         }

@@ -3,14 +3,13 @@
 // keeps is found by writing there, not taken from its name; what it cannot keep is no error, what it
 // cannot hold is.
 #include "host/HostError.h"
+#include "support/CoarseClock.h"
 #include "support/ImageDrive.h"
 #include "support/TempDrives.h"
 
 #include <QFile>
 #include <QTest>
 
-#include <cerrno>
-#include <ctime>
 #include <sys/stat.h>
 
 using testing::createFile;
@@ -34,18 +33,6 @@ qint64 secondsOf(const QString& nativePath) {
     struct stat st {};
     ::stat(QFile::encodeName(nativePath).constData(), &st);
     return st.st_mtim.tv_sec;
-}
-
-// Waits until an odd second has just begun.
-void waitForFreshOddSecond() {
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    time_t next = now.tv_sec + 1;
-    if (next % 2 == 0)
-        ++next;
-    const struct timespec until { next, 1000000 };
-    while (::clock_nanosleep(CLOCK_REALTIME, TIMER_ABSTIME, &until, nullptr) == EINTR) {
-    }
 }
 
 void addImageRows() {
@@ -144,7 +131,7 @@ private slots:
             QSKIP(qPrintable(image.whyNot()));
         QCOMPARE(drives.real.prepareTargetFolder("d:\\", "c:\\").timeTick, 2);
         const QString note = drives.native("c:\\note.txt");
-        waitForFreshOddSecond();
+        testing::waitForFreshOddSecond();
         createFile(note, "first");
         drives.real.copyFile("c:\\note.txt", "d:\\note.txt");
         QVERIFY(QFile::remove(note));
