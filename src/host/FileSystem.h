@@ -62,6 +62,7 @@ enum class FolderMatch {
     ExactOrSingleCaseTwin,
 };
 
+// One FileSystem is used by one thread at a time: while a paste runs, only the paste's thread uses it.
 class FileSystem {
 public:
     virtual ~FileSystem() = default;

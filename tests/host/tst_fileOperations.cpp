@@ -59,6 +59,37 @@ private slots:
         QVERIFY(leftovers(drives.native("d:\\")).isEmpty());
     }
 
+    // A copy and a new folder take their bits whatever the umask, also one set after the service was
+    // made: the umask is looked at again as each run begins.
+    void bitsKeptWhateverTheUmask_data() {
+        QTest::addColumn<uint>("umask");
+        QTest::addColumn<uint>("fileMode");
+        QTest::addColumn<uint>("folderMode");
+        QTest::newRow("umask 000") << 0u << 0666u << 0777u;
+        QTest::newRow("umask 022") << 022u << 0664u << 0775u;
+        QTest::newRow("umask 027") << 027u << 0754u << 0750u;
+        QTest::newRow("umask 077") << 077u << 0640u << 0755u;
+    }
+    void bitsKeptWhateverTheUmask() {
+        QFETCH(uint, umask);
+        QFETCH(uint, fileMode);
+        QFETCH(uint, folderMode);
+        testing::TempDrives drives;
+        createFile(drives.native("c:\\f.bin"), "inhoud", kOld);
+        testing::createFolder(drives.native("c:\\map"));
+        QVERIFY(chmod(QFile::encodeName(drives.native("c:\\f.bin")).constData(), fileMode) == 0);
+        QVERIFY(chmod(QFile::encodeName(drives.native("c:\\map")).constData(), folderMode) == 0);
+        {
+            const mode_t previous = ::umask(umask);
+            const testing::UndoAtTheEnd restored([previous] { ::umask(previous); });
+            drives.real.confineWritesTo("d:\\");
+            drives.real.copyFile("c:\\f.bin", "d:\\f.bin");
+            drives.real.createFolder("d:\\map", "c:\\map");
+        }
+        QCOMPARE(QString::number(modeOf(drives.native("d:\\f.bin")), 8), QString::number(fileMode, 8));
+        QCOMPARE(QString::number(modeOf(drives.native("d:\\map")), 8), QString::number(folderMode, 8));
+    }
+
     void readOnlyTargetIsRefusedAndKept() {
         testing::TempDrives drives;
         createFile(drives.native("c:\\f.txt"), "new");

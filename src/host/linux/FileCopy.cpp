@@ -11,6 +11,8 @@
 #include <ctime>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <sys/file.h>
 #include <sys/ioctl.h>
@@ -118,10 +120,27 @@ void waitUntilTimeIsPast(int fd, const struct timespec& mtime, int targetTimeTic
     }
 }
 
-// Source and target devices between which a clone failed: not asked again.
-std::set<std::pair<dev_t, dev_t>>& cannotClone() {
-    static std::set<std::pair<dev_t, dev_t>> pairs;
-    return pairs;
+// Source and target devices between which a clone failed: not asked again, by any copy of the process.
+// Copies on several threads share it, hence the lock.
+class CloneRefusals {
+public:
+    bool contains(std::pair<dev_t, dev_t> devices) {
+        const std::lock_guard lock(mutex_);
+        return pairs_.contains(devices);
+    }
+    void insert(std::pair<dev_t, dev_t> devices) {
+        const std::lock_guard lock(mutex_);
+        pairs_.insert(devices);
+    }
+
+private:
+    std::mutex mutex_;
+    std::set<std::pair<dev_t, dev_t>> pairs_;
+};
+
+CloneRefusals& cannotClone() {
+    static CloneRefusals refusals;
+    return refusals;
 }
 
 // Writes n bytes at *at (moving it on), or at the descriptor's position; errno on failure.
@@ -216,15 +235,19 @@ private:
                 // writing apart find out whether the source really ends, and which side fails.
                 kernelCopy_ = false;
             }
+            // Each copy its own buffer, made only when the kernel copy fails: copies on other threads
+            // may read meanwhile.
+            if (!buffer_)
+                buffer_ = std::make_unique_for_overwrite<char[]>(bufferBytes);
             const auto size = static_cast<size_t>(qMin<qint64>(wanted, bufferBytes));
-            n = at != nullptr ? ::pread(in_, buffer_, size, *at) : ::read(in_, buffer_, size);
+            n = at != nullptr ? ::pread(in_, buffer_.get(), size, *at) : ::read(in_, buffer_.get(), size);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n < 0)
                 readFailed_ = true;
             if (n <= 0)
                 return n;
-            if (writeAll(out_, buffer_, n, at) != 0)
+            if (writeAll(out_, buffer_.get(), n, at) != 0)
                 return -1;
             return counted(n);
         }
@@ -265,7 +288,7 @@ private:
     bool kernelCopy_ = true;
     bool readFailed_ = false;
     qint64 moved_ = 0;
-    static inline char buffer_[bufferBytes];
+    std::unique_ptr<char[]> buffer_;
 };
 
 // Copies only the parts of a sparse file that hold data; the holes stay holes in the copy.

@@ -22,7 +22,7 @@ struct CopySeams {
     std::function<void(qint64)> afterSlice;
     // Runs when the finished copy stands under a temporary name, just before it takes the target's.
     std::function<void()> beforeRenaming;
-    // The process's umask, as last read: a copy made with bits it leaves whole needs no change of mode.
+    // The process's umask as a run began: a copy made with bits it leaves whole needs no change of mode.
     mode_t umask = 0777;
 };
 

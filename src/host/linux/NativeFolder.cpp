@@ -13,6 +13,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -59,8 +60,7 @@ struct NameHolder {
 
 NativeFolder::NativeFolder(const QByteArray& path, const std::function<void()>& betweenParts)
     : path_(path) {
-    // Counted by entries, not batches, so a small folder pauses not at all; and only between batches,
-    // as a pause may read another folder into the same batch buffer.
+    // Counted by entries, not batches, so a small folder pauses not at all.
     InParts pacing(betweenParts);
     fd_ = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) {
@@ -68,10 +68,12 @@ NativeFolder::NativeFolder(const QByteArray& path, const std::function<void()>& 
         return;
     }
     // Read in large batches straight from the kernel, with each entry's type, as find does: no
-    // second descriptor and no look at an entry whose type the folder already tells.
-    alignas(8) static char batch[64 * 1024];
+    // second descriptor and no look at an entry whose type the folder already tells. Each listing has
+    // its own batch: a pause may list another folder, and listings may run on several threads.
+    constexpr size_t batchBytes = size_t{64} * 1024;
+    const std::unique_ptr<char[]> batch = std::make_unique_for_overwrite<char[]>(batchBytes);
     for (;;) {
-        const long got = ::syscall(SYS_getdents64, fd_, batch, sizeof batch);
+        const long got = ::syscall(SYS_getdents64, fd_, batch.get(), batchBytes);
         if (got < 0) {
             if (errno == EINTR)
                 continue;
@@ -82,7 +84,7 @@ NativeFolder::NativeFolder(const QByteArray& path, const std::function<void()>& 
             return;
         const size_t entriesBefore = offsets_.size();
         for (long at = 0; at < got;) {
-            const auto* entry = reinterpret_cast<const LinuxDirent*>(batch + at);
+            const auto* entry = reinterpret_cast<const LinuxDirent*>(batch.get() + at);
             at += entry->length;
             const char* name = entry->name;
             if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))

@@ -37,12 +37,18 @@ bool nameLeadsTo(int folder, const QByteArray& name, int file) {
 } // namespace
 
 QByteArray temporaryName() {
-    // Seeded from the kernel's random source; unpredictable enough that a taken name is rare.
-    static std::mt19937_64 random{[] {
+    // One generator per thread, so copies on several threads draw no shared state; each seeded from
+    // the kernel's random source, unpredictable enough that a taken name is rare. Without it, the
+    // thread's own id keeps two threads from drawing the same names.
+    thread_local std::mt19937_64 random{[] {
         unsigned long long seed = 0;
-        if (::getrandom(&seed, sizeof seed, GRND_NONBLOCK) != sizeof seed)
-            seed = static_cast<unsigned long long>(::getpid()) ^
-                   static_cast<unsigned long long>(::time(nullptr));
+        if (::getrandom(&seed, sizeof seed, GRND_NONBLOCK) != sizeof seed) {
+            struct timespec now {};
+            ::clock_gettime(CLOCK_REALTIME, &now);
+            seed = (static_cast<unsigned long long>(::getpid()) << 32) ^
+                   static_cast<unsigned long long>(::gettid()) ^ static_cast<unsigned long long>(now.tv_sec) ^
+                   (static_cast<unsigned long long>(now.tv_nsec) << 20);
+        }
         return seed;
     }()};
     return QByteArray(prefix.data(), qsizetype(prefix.size())) +
