@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace host {
 
@@ -22,6 +23,8 @@ struct CopySeams {
     std::function<void(qint64)> afterSlice;
     // Runs when the finished copy stands under a temporary name, just before it takes the target's.
     std::function<void()> beforeRenaming;
+    // Puts one file system's writes on the disk, given an open folder there: 0, or -1 with errno.
+    std::function<int(int)> syncFileSystem = ::syncfs;
     // The process's umask as a run began: a copy made with bits it leaves whole needs no change of mode.
     mode_t umask = 0777;
 };

@@ -643,13 +643,14 @@ void LinuxFileSystem::flushWrites(const std::function<void()>& whileWaiting) {
     if (folders->empty())
         return;
     // On a slow stick this takes seconds: the window goes on meanwhile.
-    std::future<int> flushing = std::async(std::launch::async, [folders] {
-        int failure = 0;
-        for (const Fd& folder : *folders)
-            if (::syncfs(folder.get()) != 0 && failure == 0)
-                failure = errno;
-        return failure;
-    });
+    std::future<int> flushing =
+        std::async(std::launch::async, [folders, syncFileSystem = impl_->seams.syncFileSystem] {
+            int failure = 0;
+            for (const Fd& folder : *folders)
+                if (syncFileSystem(folder.get()) != 0 && failure == 0)
+                    failure = errno;
+            return failure;
+        });
     // Asked often, so that a window pumping every 15 ms of its own clock is not held up to a step longer.
     while (flushing.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
         if (whileWaiting)
