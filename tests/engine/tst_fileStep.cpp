@@ -124,6 +124,7 @@ private slots:
     // for the end of the file; and nothing carries the target's name before the whole file does.
     void largeFileKeepsTheWindowAlive() {
         EngineFixture fixture;
+        fixture.drives.real.copySeams().tryClone = false;
         fixture.drives.real.copySeams().sliceBytes = qint64{64} * 1024;
         const QByteArray content(10 * 64 * 1024 + 5, 'L');
         // Written long ago, so that the copy has no running time tick to wait out.

@@ -120,6 +120,8 @@ private slots:
         const QString source = drives.native("c:\\log.txt");
         createFile(source, QByteArray(300000, 'o'), kOld);
         createFile(drives.native("d:\\log.txt"), "earlier version", kOld);
+        // In slices also where the temporary folder could clone the file in one call.
+        drives.real.copySeams().tryClone = false;
         drives.real.copySeams().sliceBytes = qint64{64} * 1024;
         int done = 0;
         drives.real.copySeams().afterSlice = [&](qint64 moved) {
@@ -364,6 +366,7 @@ private slots:
     void runningCopySurvivesAnotherSweep() {
         testing::TempDrives drives;
         drives.real.copySeams().temporaries = TemporaryFiles::NamedOnly;
+        drives.real.copySeams().tryClone = false;
         drives.real.copySeams().sliceBytes = qint64{64} * 1024;
         createFile(drives.native("c:\\big.bin"), QByteArray(300000, 'b'));
         createFolder(drives.native("d:\\"));

@@ -478,7 +478,7 @@ CopyFailure copyOnce(const NativePlace& source, int targetFolder, dev_t targetDe
     ContentMover mover(in.get(), draft.fd(), seams, betweenSlices);
     bool cloned = false;
     const std::pair<dev_t, dev_t> devices{before.st_dev, targetDevice};
-    if (!cannotClone().contains(devices)) {
+    if (seams.tryClone && !cannotClone().contains(devices)) {
         cloned = ::ioctl(draft.fd(), FICLONE, in.get()) == 0;
         if (!cloned && (errno == EOPNOTSUPP || errno == ENOTTY || errno == EINVAL || errno == EXDEV))
             cannotClone().insert(devices);

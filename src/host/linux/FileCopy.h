@@ -23,6 +23,9 @@ struct CopySeams {
     std::function<void(qint64)> afterSlice;
     // Runs when the finished copy stands under a temporary name, just before it takes the target's.
     std::function<void()> beforeRenaming;
+    // Whether the content may be cloned where the file system shares blocks (Btrfs, XFS): a clone takes
+    // the whole file in one call, without slices, so a test that acts between slices turns it off.
+    bool tryClone = true;
     // Puts one file system's writes on the disk, given an open folder there: 0, or -1 with errno.
     std::function<int(int)> syncFileSystem = ::syncfs;
     // The process's umask as a run began: a copy made with bits it leaves whole needs no change of mode.
