@@ -1,4 +1,3 @@
-#include "copy/PanelProgress.h"
 #include "main/frmDravelin.h"
 
 #include <QLabel>
@@ -17,12 +16,17 @@ QString kilobytesText(qint64 kilobytes) {
 
 } // namespace
 
-// Copies one file onto the target, replacing it, counts it and shows it in the panel. What fails goes
-// on to the caller.
+// Copies one file onto the target, replacing it, counts it and shows it in the panel; the copy runs
+// beside the window, which answers meanwhile. What fails goes on to the caller, the count kept when
+// only the figures failed.
 void frmDravelin::CopyFileSub(const QString& SourceFile, const QString& TargetFile,
                               const QString& SourceFolder, const QString& TargetFolder) {
-    PanelProgress progress(*this, toolkit_, panelPace_);
-    copyEngine_.copyFileStep(SourceFile, TargetFile, SourceFolder, TargetFolder, FilesCopied, progress);
+    const std::unique_ptr<engine::CopyJob> job = newJob();
+    job->startFileStep({SourceFile, TargetFile, SourceFolder, TargetFolder, FilesCopied});
+    const engine::PanelSnapshot shown = waitForJob(*job);
+    if (shown.filesCopied)
+        FilesCopied = *shown.filesCopied;
+    job->result();
 }
 
 // Shows the folder pair and the target drive's size, use and free space in whole kilobytes.
@@ -30,11 +34,14 @@ void frmDravelin::ShowCopyInfoSub(const QString& SourceFolder, const QString& Ta
     lblBronMap->setText(SourceFolder);
     lblDoelMap->setText(TargetFolder);
     DrivePath = TargetFolder;
-    const host::DriveSpace space = fileSystem_.driveSpace(DrivePath);
+    showDriveFigures(fileSystem_.driveSpace(DrivePath));
+    toolkit_.pumpEvents();
+}
+
+void frmDravelin::showDriveFigures(const host::DriveSpace& space) {
     const qint64 maximum = roundedKilobytes(space.totalBytes);
     const qint64 free = roundedKilobytes(space.availableBytes);
     lblBytesMax->setText(kilobytesText(maximum));
     lblBytesUsed->setText(kilobytesText(maximum - free));
     lblBytesFree->setText(kilobytesText(free));
-    toolkit_.pumpEvents();
 }

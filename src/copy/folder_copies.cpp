@@ -1,7 +1,10 @@
 #include "controls/FileListView.h"
 #include "controls/ListBox.h"
-#include "copy/PanelProgress.h"
 #include "main/frmDravelin.h"
+
+#include <QItemSelectionModel>
+
+#include <utility>
 
 void frmDravelin::CopyMapSub() {
     copyWithEngine(engine::CopyCommand::FolderFiles, engine::PasteRule::ReplaceAll);
@@ -27,9 +30,10 @@ void frmDravelin::CopyMapAndSubmapsIndienNodigSub() {
     copyWithEngine(engine::CopyCommand::FolderTree, engine::PasteRule::OnlyWhereNeeded);
 }
 
-// The copy as the engine makes it, from the chosen folders, the upper list's check marks and the
-// folders of the exclusion list; the panel shows it as it goes. An error ends it with its number in
-// ErrorCode; the count runs on in FilesCopied.
+// The copy as the engine makes it on a job's thread, from the chosen folders, the upper list's check
+// marks and the folders of the exclusion list; the panel shows it as it goes. Marks made in the
+// exclusion list meanwhile go to the job at once. An error ends it with its number in ErrorCode; the
+// count runs on in FilesCopied.
 void frmDravelin::copyWithEngine(engine::CopyCommand command, engine::PasteRule rule) {
     engine::CopyRequest request;
     request.source = BronDirectorie;
@@ -42,11 +46,27 @@ void frmDravelin::copyWithEngine(engine::CopyCommand command, engine::PasteRule 
         request.files.reserve(rows);
         for (int row = 0; row < rows; ++row)
             request.files.append({lvwFilesUp->fileRow(row).name, lvwFilesUp->isChecked(row)});
-    } else if (command == engine::CopyCommand::FolderTree) {
-        request.folders = lstFindAllMaps->texts();
     }
-    PanelProgress progress(*this, toolkit_, panelPace_);
-    const engine::CopyResult result = copyEngine_.run(request, progress);
+    QList<bool> marks;
+    if (command == engine::CopyCommand::FolderTree) {
+        request.folders = lstFindAllMaps->texts();
+        marks.reserve(request.folders.size());
+        for (int row = 0; row < lstFindAllMaps->count(); ++row)
+            marks.append(lstFindAllMaps->isSelected(row));
+    }
+    const std::unique_ptr<engine::CopyJob> job = newJob();
+    const QMetaObject::Connection followMarks =
+        connect(lstFindAllMaps->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                [&job](const QItemSelection& selected, const QItemSelection& deselected) {
+                    for (const auto& [ranges, excluded] : {std::pair{&selected, true}, {&deselected, false}})
+                        for (const QItemSelectionRange& range : *ranges)
+                            for (int row = range.top(); row <= range.bottom(); ++row)
+                                job->setFolderExcluded(row, excluded);
+                });
+    job->startCopy(request, marks);
+    waitForJob(*job);
+    disconnect(followMarks);
+    const engine::CopyResult result = job->result();
     FilesCopied = result.filesCopied;
     if (result.errorNumber != 0) {
         ErrorCode = result.errorNumber;

@@ -49,8 +49,11 @@ void frmDravelin::cmdPlakStart_Click() {
     StartPressed = true;
 }
 
+// The file being copied finishes and is counted; no later one is begun.
 void frmDravelin::cmdPlakStop_Click() {
     StopPressed = true;
+    if (runningJob_ != nullptr)
+        runningJob_->requestStop();
 }
 
 void frmDravelin::cmdPlakEnd_Click() {
@@ -92,21 +95,6 @@ QString failureText(qint32 errorNumber, const QString& errorPath, const QString&
 
 // The line of a failure text that gives the reason; the path follows it.
 constexpr int failureReasonLine = 3;
-
-// While it lives, the copy writes below root without following a link.
-class WritesConfined {
-public:
-    WritesConfined(host::FileSystem& fileSystem, const QString& root)
-        : fileSystem_(fileSystem) {
-        fileSystem_.confineWritesTo(root);
-    }
-    ~WritesConfined() { fileSystem_.confineWritesTo(QString()); }
-    WritesConfined(const WritesConfined&) = delete;
-    WritesConfined& operator=(const WritesConfined&) = delete;
-
-private:
-    host::FileSystem& fileSystem_;
-};
 
 } // namespace
 

@@ -16,11 +16,10 @@ public:
     virtual void beep() = 0;
     // Handles every pending window event, then returns.
     virtual void pumpEvents() = 0;
-    // The same, but leaves the user's input (clicks, keys) for later: the window is drawn and stays
-    // alive, and nothing the user does takes effect in the middle of a file.
-    virtual void pumpEventsExceptInput() = 0;
     // Blocks until at least one event arrives, handles what is pending, then returns.
     virtual void waitForEvents() = 0;
+    // Makes a waitForEvents of the window's thread return; called from a copy job's thread.
+    virtual void wakeWindow() = 0;
     // The modal open dialog, opened in the folder initDir; what the user picks is not used.
     virtual void showOpenDialog(const QString& initDir) = 0;
     // Ends the program at once.

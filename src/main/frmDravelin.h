@@ -4,16 +4,17 @@
 #include "controls/FileSource.h"
 #include "controls/OpenDialog.h"
 #include "engine/CopyEngine.h"
+#include "engine/CopyJob.h"
 #include "host/Clock.h"
 #include "host/FileSystem.h"
 #include "host/Toolkit.h"
 #include "main/DravelinState.h"
-#include "main/PanelPace.h"
 
 #include <QMainWindow>
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -45,10 +46,10 @@ struct Control;
 // Its member functions live in the files of the subsystems they belong to:
 //   src/main/   construction and places, start-up, Exit, Help, DisableEnableFormSub
 //   src/panes/  drives.cpp, folders_and_files.cpp, filter.cpp
-//   src/copy/   copy_command.cpp, paste_run.cpp, file_copy_step.cpp, folder_copies.cpp,
-//               exclusion_list.cpp
-// What a paste does with files is the copy engine's (src/engine/); the window's copy procedures build
-// its request and show what it reports.
+//   src/copy/   copy_command.cpp, paste_run.cpp, job_panel.cpp, file_copy_step.cpp,
+//               folder_copies.cpp, exclusion_list.cpp
+// What a paste does with files is the copy engine's (src/engine/), on a copy job's thread; the window's
+// copy procedures build its request, show what it reports and pass on what the user asks.
 class frmDravelin : public QMainWindow, public DravelinPublicState, private DravelinPrivateState {
     Q_OBJECT
 public:
@@ -61,8 +62,9 @@ public:
 
     // The state private to the window, for tests to look at.
     const DravelinPrivateState& privateState() const { return *this; }
-    // What the paste does with files; modDravelin's scan of the source tree uses it too.
-    engine::CopyEngine& copyEngine() { return copyEngine_; }
+    // The folders of the tree below source, listed on a job's thread while the window answers, as
+    // modDravelin's scan of the source tree asks for them. Raises the error that ended the scan.
+    QStringList scanTreeBesideTheWindow(const QString& source);
     // Lets tests set the flags that only the start-up and the paste run write.
     friend struct WindowTestAccess;
 
@@ -226,8 +228,8 @@ private:
     host::Toolkit& toolkit_;
     host::Clock& clock_;
     engine::CopyEngine copyEngine_;
-    // How often the panel shows a running copy (tests may have it shown at every step).
-    PanelPace panelPace_;
+    // The scan, paste or file step running beside the window, while the window waits for it.
+    engine::CopyJob* runningJob_ = nullptr;
     bool activated_ = false;
     // Every control with the row of the layout it was made from, and the style that grows its parts.
     std::vector<std::pair<QWidget*, const layout::Control*>> placed_;
@@ -253,6 +255,12 @@ private:
     void showPasteFailure();
     // src/copy/folder_copies.cpp
     void copyWithEngine(engine::CopyCommand command, engine::PasteRule rule);
+    // src/copy/job_panel.cpp
+    std::unique_ptr<engine::CopyJob> newJob();
+    engine::PanelSnapshot waitForJob(engine::CopyJob& job);
+    void showSnapshot(const engine::PanelSnapshot& snapshot);
+    // src/copy/file_copy_step.cpp
+    void showDriveFigures(const host::DriveSpace& space);
 };
 
 // Text of a path label: one blank, then the path.

@@ -5,8 +5,24 @@
 #include <QGroupBox>
 #include <QMenu>
 
+#include <chrono>
+
+namespace {
+
+// How long Exit waits for the file being copied to take its name. A drive that hangs longer keeps
+// that file from ever getting it: the program ends regardless, and the next run into that folder
+// removes what is left of it.
+constexpr std::chrono::milliseconds exitWaitLimit{2000};
+
+} // namespace
+
 void frmDravelin::mnuExitItem_Click() {
-    // At once: no question, no clean-up, nothing saved.
+    // No question, no clean-up, nothing saved; but a file being copied is first completed, and no
+    // later one begun.
+    if (runningJob_ != nullptr) {
+        StopPressed = true;
+        runningJob_->requestExit(exitWaitLimit);
+    }
     toolkit_.endProgram();
 }
 

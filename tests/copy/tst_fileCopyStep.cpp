@@ -1,9 +1,10 @@
 // The window's file copy step and panel refresh: the count, the folders and the target drive's figures
-// as the panel shows them, and the window kept alive inside a file. What the step does with the file:
-// tests/engine/tst_fileStep.cpp.
+// as the panel shows them, and the window alive while a file is copied beside it. What the step does with the
+// file: tests/engine/tst_fileStep.cpp.
 
 #include "host/HostError.h"
 #include "support/CoarseClock.h"
+#include "support/Gate.h"
 #include "support/TreeFiles.h"
 #include "support/WindowFixture.h"
 #include "support/WindowTestAccess.h"
@@ -12,6 +13,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QTest>
+
+#include <atomic>
 
 using namespace testing;
 
@@ -66,56 +69,56 @@ private slots:
         QCOMPARE(fixture.form->privateState().DrivePath, targetFolder);
     }
 
-    // A large file is copied in slices with the window's events handled between them, but not the
-    // user's input, which waits for the end of the file; and nothing carries the target's name before
-    // the whole file does.
+    // A large file is copied beside the window, which goes on handling its events while the slices
+    // go; nothing carries the target's name before the whole file does.
     void largeFileKeepsTheWindowAlive() {
         WindowFixture fixture;
-        WindowTestAccess::panelPace(*fixture.form) = PanelPace{0, 0};
-        fixture.drives.real.copySeams().sliceBytes = qint64{64} * 1024;
+        host::CopySeams& seams = fixture.drives.real.copySeams();
+        seams.sliceBytes = qint64{64} * 1024;
+        seams.tryClone = false;
         const QByteArray content(10 * 64 * 1024 + 5, 'L');
         // Written long ago, so that the copy has no running time tick to wait out.
         createFile(fixture.drives.native(QStringLiteral("c:\\src\\big.bin")), content,
                    QDateTime::fromSecsSinceEpoch(1600000000));
         createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
         const QString target = fixture.drives.native(QStringLiteral("d:\\dst\\big.bin"));
-        bool targetSeenEarly = false;
-        fixture.drives.real.copySeams().afterSlice = [&](qint64) {
+        // Held in the middle of the file until the window has turned its event loop.
+        Gate gate;
+        std::atomic<bool> targetSeenEarly = false;
+        seams.afterSlice = [&](qint64 moved) {
             targetSeenEarly = targetSeenEarly || QFileInfo::exists(target);
+            if (moved == 5 * 64 * 1024)
+                gate.pass();
         };
-        int inputHandledDuringTheFile = 0;
+        int pumpsInsideTheFile = 0;
         fixture.toolkit.onPump = [&] {
-            if (fixture.form->FilesCopied == 0)
-                ++inputHandledDuringTheFile;
+            if (gate.reached()) {
+                ++pumpsInsideTheFile;
+                gate.open();
+            }
         };
 
         fixture.form->CopyFileSub(QStringLiteral("c:\\src\\big.bin"), QStringLiteral("d:\\dst\\big.bin"),
                                   QStringLiteral("c:\\src\\"), QStringLiteral("d:\\dst\\"));
 
-        QCOMPARE(fixture.toolkit.pumpsExceptInput, 10);
-        QCOMPARE(inputHandledDuringTheFile, 0);
+        QVERIFY(pumpsInsideTheFile > 0);
         QVERIFY(!targetSeenEarly);
         QCOMPARE(readFile(target), content);
         QCOMPARE(fixture.form->FilesCopied, 1);
+        QCOMPARE(fixture.form->lblFilesCopied->text(), QStringLiteral("1"));
     }
 
-    // A file written a moment ago is copied once its time tick is over; the window is kept alive
-    // meanwhile, without the user's input.
+    // A file written a moment ago is copied once its time tick is over; the window goes on meanwhile.
     void waitForTheTickKeepsTheWindowAlive() {
         WindowFixture fixture;
         // Written at the start of a second, so that its tick still runs when the copy begins.
         testing::waitForFreshSecond();
         createFile(fixture.drives.native(QStringLiteral("c:\\src\\new.txt")), "just written");
         createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
-        int inputHandledDuringTheFile = 0;
-        fixture.toolkit.onPump = [&] {
-            if (fixture.form->FilesCopied == 0)
-                ++inputHandledDuringTheFile;
-        };
+        const int pumpsBefore = fixture.toolkit.pumps;
         fixture.form->CopyFileSub(QStringLiteral("c:\\src\\new.txt"), QStringLiteral("d:\\dst\\new.txt"),
                                   QStringLiteral("c:\\src\\"), QStringLiteral("d:\\dst\\"));
-        QVERIFY(fixture.toolkit.pumpsExceptInput > 0);
-        QCOMPARE(inputHandledDuringTheFile, 0);
+        QVERIFY(fixture.toolkit.pumps > pumpsBefore);
         QCOMPARE(readFile(fixture.drives.native(QStringLiteral("d:\\dst\\new.txt"))),
                  QByteArray("just written"));
     }

@@ -1,5 +1,6 @@
 #include "controls/FileListView.h"
 #include "controls/ListBox.h"
+#include "support/Gate.h"
 #include "support/PasteRuns.h"
 #include "support/Printing.h"
 #include "support/TreeFiles.h"
@@ -259,8 +260,9 @@ private slots:
         QCOMPARE(fixture.toolkit.beeps, 0);
     }
 
-    // The panel waits for Start and for End by blocking until the next event, not by pumping
-    // without pause; the run itself pumps and goes on at once.
+    // Every wait of the panel blocks until the next event, the run's too: the copy goes on beside the
+    // window, and no loop keeps a core busy. Only the scan's start turns the loop once without waiting,
+    // so the panel shows its state before the scan begins.
     void panelWaitsBlockUntilTheNextEvent() {
         BasicWindowFixture<host::ScriptedFileSystem, WaitRecordingToolkit> window;
         makeFiles(window.drives.native(QStringLiteral("c:\\src")), sourceFiles);
@@ -273,13 +275,14 @@ private slots:
         QMap<PanelState, QList<bool>> waitsByState;
         for (const WaitRecordingToolkit::Call& call : window.toolkit.calls)
             waitsByState[call.state].append(call.waits);
-        QCOMPARE(waitsByState.value(PanelState::Scanning), QList<bool>{false});
-        QVERIFY(!waitsByState.value(PanelState::Ready).isEmpty());
-        QVERIFY(!waitsByState.value(PanelState::Ready).contains(false));
-        QVERIFY(!waitsByState.value(PanelState::Finished).isEmpty());
-        QVERIFY(!waitsByState.value(PanelState::Finished).contains(false));
-        QVERIFY(!waitsByState.value(PanelState::Running).isEmpty());
-        QVERIFY(!waitsByState.value(PanelState::Running).contains(true));
+        const QList<bool> scanning = waitsByState.value(PanelState::Scanning);
+        QVERIFY(!scanning.isEmpty());
+        QCOMPARE(scanning.first(), false);
+        QVERIFY(!scanning.mid(1).contains(false));
+        for (const PanelState state : {PanelState::Ready, PanelState::Running, PanelState::Finished}) {
+            QVERIFY2(!waitsByState.value(state).isEmpty(), qPrintable(stateName(state)));
+            QVERIFY2(!waitsByState.value(state).contains(false), qPrintable(stateName(state)));
+        }
     }
 
     void endInReadyCopiesNothing() {
@@ -349,15 +352,28 @@ private slots:
         WindowFixture fixture;
         requestCopyOfTheSource(fixture, command,
                                {QStringLiteral("a.txt"), QStringLiteral("b.txt"), QStringLiteral("empty")});
+        // The job is held after its first copy until the click has been handled.
+        Gate gate;
         QString stoppedAfter;
         fixture.fs.afterCopy = [&](const QString&, const QString& target) {
             if (stoppedAfter.isEmpty()) {
                 stoppedAfter = target;
-                clickButton(fixture.form->cmdPlakStop);
+                gate.pass();
             }
         };
+        PasteDriver driver(fixture);
+        bool clicked = false;
+        driver.whileRunning = [&] {
+            if (gate.reached() && !clicked) {
+                clicked = true;
+                postClick(fixture.form->cmdPlakStop);
+            } else if (fixture.form->privateState().StopPressed) {
+                gate.open();
+            }
+        };
+        driver.paste(plakMode);
 
-        QCOMPARE(statusAfterPaste(fixture, plakMode), QStringLiteral("Het kopiëren is afgebroken!"));
+        QCOMPARE(driver.closingStatus, QStringLiteral("Het kopiëren is afgebroken!"));
         QCOMPARE(fixture.fs.copies, 1);
         QCOMPARE(fixture.form->FilesCopied, 1);
         const QStringList copied = names(filesPicture(fixture.drives.native(QStringLiteral("d:\\dst"))));

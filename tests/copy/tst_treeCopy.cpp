@@ -4,6 +4,7 @@
 
 #include "controls/ListBox.h"
 #include "main/modDravelin.h"
+#include "support/Gate.h"
 #include "support/TreeFiles.h"
 #include "support/WindowFixture.h"
 
@@ -118,9 +119,15 @@ private slots:
         createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
         fixture.form->BronDirectorie = QStringLiteral("c:\\src");
         modDravelin::FindAllMapsSub();
-        fixture.fs.afterCopy = [&](const QString&, const QString&) {
-            fixture.form->lstFindAllMaps->setSelected(rowOf(*fixture.form, QStringLiteral("c:\\src\\d")),
-                                                      true);
+        // The job is held after its first copy until the mark has been made on the window's thread.
+        Gate gate;
+        fixture.fs.afterCopy = [&gate](const QString&, const QString&) { gate.pass(); };
+        fixture.toolkit.onPump = [&] {
+            if (gate.reached()) {
+                fixture.form->lstFindAllMaps->setSelected(rowOf(*fixture.form, QStringLiteral("c:\\src\\d")),
+                                                          true);
+                gate.open();
+            }
         };
         copyTree(*fixture.form, &frmDravelin::CopyMapsAndSubMapsSub, QStringLiteral("d:\\dst"));
         QVERIFY(QFileInfo::exists(fixture.drives.native(QStringLiteral("d:\\dst\\d"))));

@@ -60,8 +60,8 @@ class TestTreeScan : public QObject {
     Q_OBJECT
 private slots:
     // The list shows the scan whole, in the order the sorted list box keeps, with every folder after its
-    // parent, and the scan hands nothing to the window meanwhile. Which folders the scan finds, and in
-    // which order it gives them: tests/engine/tst_scanTree.cpp.
+    // parent. (The scan runs beside the window: tests/copy/tst_pasteJob.cpp.) Which folders the scan finds,
+    // and in which order it gives them: tests/engine/tst_scanTree.cpp.
     void listsEveryFolderOnceSorted_data() {
         QTest::addColumn<QString>("start");
         QTest::addColumn<QStringList>("below");
@@ -76,7 +76,6 @@ private slots:
         WindowFixture fixture;
         makeFolders(fixture, start, below);
         fixture.form->BronDirectorie = start;
-        const int pumpsBefore = fixture.toolkit.pumps;
 
         modDravelin::FindAllMapsSub();
 
@@ -97,7 +96,6 @@ private slots:
         }
         // The same order as the sorted list box gives when the folders are added one at a time.
         QCOMPARE(listed, addedOneByOne(expected));
-        QCOMPARE(fixture.toolkit.pumps, pumpsBefore);
     }
 
     void newScanDropsEntriesAndMarks() {

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QGroupBox>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -68,6 +69,23 @@ void clickButton(QWidget* button) {
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
+void postClick(QWidget* widget) {
+    postClick(widget, widget->rect().center());
+}
+
+void postClick(QWidget* widget, QPoint place) {
+    const QPointF local(place);
+    const QPointF global(widget->mapToGlobal(place));
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, local, global,
+                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, local, global,
+                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+void postTrigger(QAction* action) {
+    QMetaObject::invokeMethod(action, &QAction::trigger, Qt::QueuedConnection);
+}
+
 PasteDriver::PasteDriver(frmDravelin& form, host::RecordingToolkit& toolkit)
     : form_(form)
     , toolkit_(toolkit) {}
@@ -123,6 +141,10 @@ void PasteDriver::onPump() {
             clickButton(endWhenReady ? static_cast<QWidget*>(form_.cmdPlakEnd)
                                      : static_cast<QWidget*>(form_.cmdPlakStart));
         }
+        break;
+    case PanelState::Scanning:
+        if (whileScanning)
+            whileScanning();
         break;
     case PanelState::Running:
         if (whileRunning)

@@ -3,10 +3,13 @@
 #include "support/WindowFixture.h"
 
 #include <QList>
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+
+class QAction;
 
 namespace testing {
 
@@ -51,6 +54,12 @@ void checkUpperRows(BasicWindowFixture<Doubles...>& fixture, const QStringList& 
     checkUpperRows(*fixture.form, names);
 }
 void clickButton(QWidget* button);
+// A click of the left button put in the event queue, as a person's click arrives while the window is
+// busy: it takes effect when the window next handles its events. At the widget's centre, or at place.
+void postClick(QWidget* widget);
+void postClick(QWidget* widget, QPoint place);
+// The menu entry chosen through the event queue.
+void postTrigger(QAction* action);
 
 // Drives the paste panel from inside its waits, as a person at the window would: once the panel is
 // ready it clicks Start (or End), once the run has finished it clicks End. Records every state the
@@ -69,6 +78,8 @@ public:
     bool endWhenReady = false;
     // Runs once in the Ready state, before Start or End is clicked (marks in the exclusion list...).
     std::function<void()> whenReady;
+    // Runs at every pump while the source tree is scanned.
+    std::function<void()> whileScanning;
     // Runs at every pump while the copy runs.
     std::function<void()> whileRunning;
     // Runs once when the run has finished, before End is clicked.

@@ -6,7 +6,4 @@
 // start-up and the paste run write). The window names this struct its friend.
 struct WindowTestAccess {
     static DravelinPrivateState& writableState(frmDravelin& form) { return form; }
-    // How often the panel shows a running copy: a test may have it shown, and the events handled, at
-    // every step of the copy.
-    static PanelPace& panelPace(frmDravelin& form) { return form.panelPace_; }
 };

@@ -55,12 +55,14 @@ void QtToolkit::pumpEvents() {
     QCoreApplication::processEvents();
 }
 
-void QtToolkit::pumpEventsExceptInput() {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 void QtToolkit::waitForEvents() {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void QtToolkit::wakeWindow() {
+    // An empty call posted to the window's thread: the wait there returns once it has run.
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
 }
 
 void QtToolkit::showOpenDialog(const QString& initDir) {

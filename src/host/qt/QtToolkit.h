@@ -9,8 +9,8 @@ class QWidget;
 namespace host {
 
 // Settings that must be made before the QApplication exists. Qt's own event dispatcher, not GLib's:
-// the copy pumps events after every file, and GLib's dispatcher costs a third more per pump. No settings
-// file is read or written, Qt's own included.
+// the window turns its event loop often while a paste runs, and GLib's dispatcher costs a third more per
+// turn. No settings file is read or written, Qt's own included.
 void prepareApplication();
 
 // The window toolkit services on Qt.
@@ -24,8 +24,8 @@ public:
     void messageBox(const QString& prompt, MessageIcon icon, const QString& title) override;
     void beep() override;
     void pumpEvents() override;
-    void pumpEventsExceptInput() override;
     void waitForEvents() override;
+    void wakeWindow() override;
     void showOpenDialog(const QString& initDir) override;
     void endProgram() override;
 

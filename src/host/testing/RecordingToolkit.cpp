@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QTimer>
 
 namespace host {
 
@@ -16,18 +17,21 @@ void RecordingToolkit::pumpEvents() {
     QCoreApplication::processEvents();
 }
 
-void RecordingToolkit::pumpEventsExceptInput() {
-    ++pumpsExceptInput;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-}
-
 void RecordingToolkit::waitForEvents() {
     ++pumps;
     if (onPump)
         onPump();
-    // Tests never wait for a person: handle what is pending and return, so a waiting loop polls the
-    // test's own actions instead of blocking.
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // Tests never wait for a person: the wait ends after a few milliseconds even when nothing comes,
+    // so a waiting loop sees the test's own actions without keeping a core busy.
+    QTimer timeLimit;
+    timeLimit.setSingleShot(true);
+    timeLimit.start(2);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void RecordingToolkit::wakeWindow() {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
 }
 
 } // namespace host

@@ -22,20 +22,24 @@ public:
     void messageBox(const QString& prompt, MessageIcon icon, const QString& title) override;
     void beep() override { ++beeps; }
     void pumpEvents() override;
-    // Counted apart, and with no onPump: the user's input waits for the next full pump.
-    void pumpEventsExceptInput() override;
     void waitForEvents() override;
+    void wakeWindow() override;
     void showOpenDialog(const QString& initDir) override { dialogFolders.append(initDir); }
-    void endProgram() override { ++endCalls; }
+    void endProgram() override {
+        ++endCalls;
+        if (onEnd)
+            onEnd();
+    }
 
     QList<Message> messages;
     int beeps = 0;
     QStringList dialogFolders;
     int endCalls = 0;
     int pumps = 0;
-    int pumpsExceptInput = 0;
     // Runs in every pump and wait, before the events are handled: lets a test act "while the user waits".
     std::function<void()> onPump;
+    // Runs where the program would end: lets a test see what stands at that moment.
+    std::function<void()> onEnd;
 };
 
 } // namespace host

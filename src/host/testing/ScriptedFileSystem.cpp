@@ -34,6 +34,8 @@ QList<FileEntry> ScriptedFileSystem::fileEntries(const QString& folder, ReadOnly
 
 void ScriptedFileSystem::copyFile(const QString& source, const QString& target,
                                   const std::function<void()>& betweenSlices) {
+    if (beforeCopy)
+        beforeCopy(source, target);
     failIfListed(failingCopyTargets, target);
     real_.copyFile(source, target, betweenSlices);
     ++copies;

@@ -40,6 +40,9 @@ public:
     int failingFlush = 0;
     // Counts the flushes at the ends of runs.
     int flushes = 0;
+    // Runs before every copy, with the source and target paths, on the thread that copies: lets a test
+    // hold a copy back, as a drive that takes long for one call would.
+    std::function<void(const QString&, const QString&)> beforeCopy;
     // Runs after every successful copy, with the source and target paths.
     std::function<void(const QString&, const QString&)> afterCopy;
     // Counts every copyFile call that succeeded.
