@@ -1,5 +1,6 @@
 # What every target of the project is built with: the warnings, which stop the build, and, with
-# DRAVELIN_SANITIZE, AddressSanitizer and UndefinedBehaviorSanitizer.
+# DRAVELIN_SANITIZE, AddressSanitizer and UndefinedBehaviorSanitizer; with DRAVELIN_TSAN,
+# ThreadSanitizer.
 add_library(dravelin_warnings INTERFACE)
 target_compile_options(dravelin_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wno-sign-conversion -Werror)
@@ -9,6 +10,9 @@ if(DRAVELIN_SANITIZE)
   target_compile_options(dravelin_sanitizers INTERFACE
     -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   target_link_options(dravelin_sanitizers INTERFACE -fsanitize=address,undefined)
+elseif(DRAVELIN_TSAN)
+  target_compile_options(dravelin_sanitizers INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(dravelin_sanitizers INTERFACE -fsanitize=thread)
 endif()
 
 function(dravelin_build_settings target)

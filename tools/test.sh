@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: once in a plain build, once under
-# AddressSanitizer and UndefinedBehaviorSanitizer. Needs no display.
+# AddressSanitizer and UndefinedBehaviorSanitizer; then the tests of code that two threads touch (the
+# copy job, the engine it runs, the window's side of it) under ThreadSanitizer. Needs no display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Besides: the makers and FUSE drivers of FAT and exFAT, the file systems of the sticks people copy to,
@@ -8,7 +9,7 @@ cd "$(dirname "$0")/.."
 bash tools/setup.sh dosfstools exfatprogs fusefat exfat-fuse
 jobs=$(nproc)
 
-for preset in test sanitize; do
+for preset in test sanitize tsan; do
     cmake --preset "$preset" >/dev/null
     cmake --build --preset "$preset" -j "$jobs"
     ctest --preset "$preset" -j "$jobs"
