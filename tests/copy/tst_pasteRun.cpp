@@ -3,6 +3,7 @@
 #include "support/Gate.h"
 #include "support/PasteRuns.h"
 #include "support/Printing.h"
+#include "support/SmallFileSystem.h"
 #include "support/TreeFiles.h"
 
 #include <QAction>
@@ -19,6 +20,7 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include <optional>
 #include <sys/stat.h>
 
 using namespace testing;
@@ -383,8 +385,9 @@ private slots:
     }
 
     // A target file that cannot be written ends the run with the error over four lines and the file it
-    // concerns on the last; the files before it stay copied, the target keeps its old content, no
-    // half-written file is left.
+    // concerns on the last: read-only, or a disk that fills up while it is written (a small file system
+    // of its own, mounted as root can). The files before it stay copied, the target keeps its old
+    // content, no half-written file is left.
     void failureShowsTheErrorAndItsFile_data() {
         QTest::addColumn<bool>("readOnlyTarget");
         QTest::addColumn<int>("number");
@@ -395,13 +398,21 @@ private slots:
         QFETCH(bool, readOnlyTarget);
         QFETCH(int, number);
         WindowFixture fixture;
-        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), {"a.txt", "b.txt", "c.txt"});
+        std::optional<SmallFileSystem> full;
+        if (!readOnlyTarget) {
+            full.emplace(fixture.drives.native(QStringLiteral("d:\\dst")), "64k");
+            if (!full->mounted())
+                QSKIP(qPrintable(full->whyNot()));
+        }
+        const QString source = fixture.drives.native(QStringLiteral("c:\\src"));
+        makeFiles(source, {"a.txt", "c.txt"});
+        // Larger than the whole small disk.
+        createFile(source + QStringLiteral("/b.txt"), QByteArray(256 * 1024, 'b'),
+                   QDateTime::fromSecsSinceEpoch(1500000000));
         const QString blocked = fixture.drives.native(QStringLiteral("d:\\dst\\b.txt"));
         createFile(blocked, "old b", QDateTime::fromSecsSinceEpoch(1000000000));
         if (readOnlyTarget)
             QVERIFY(::chmod(QFile::encodeName(blocked).constData(), 0444) == 0);
-        else
-            fixture.fs.failingCopyTargets.insert(QStringLiteral("d:\\dst\\b.txt"), number);
         requestCopy(fixture, QStringLiteral("c:\\src"), 1, QStringLiteral("d:\\dst"));
 
         const QString status = statusAfterPaste(fixture, 1);

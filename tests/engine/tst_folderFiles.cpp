@@ -3,6 +3,7 @@
 
 #include "host/HostError.h"
 #include "support/EngineFixture.h"
+#include "support/SmallFileSystem.h"
 #include "support/TreeFiles.h"
 
 #include <QDateTime>
@@ -11,6 +12,7 @@
 
 #include <cerrno>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -217,8 +219,9 @@ private slots:
     }
 
     // A target file that cannot be written ends the paste with the error and the file it concerns:
-    // read-only (refused by the copy itself, also for root), or a full disk. The files before it stay
-    // copied; the target keeps its old content, and no half-written file is left.
+    // read-only (refused by the copy itself, also for root), or a disk that fills up while it is
+    // written (a small file system of its own, mounted as root can). The files before it stay copied;
+    // the target keeps its old content, and no half-written file is left.
     void failureNamesItsFile_data() {
         QTest::addColumn<PasteRule>("rule");
         QTest::addColumn<bool>("readOnlyTarget");
@@ -234,13 +237,21 @@ private slots:
         QFETCH(bool, readOnlyTarget);
         QFETCH(int, number);
         EngineFixture fixture;
-        makeFiles(fixture.native(QStringLiteral("c:\\src")), {"a.txt", "b.txt", "c.txt"});
+        std::optional<SmallFileSystem> full;
+        if (!readOnlyTarget) {
+            full.emplace(fixture.native(QStringLiteral("d:\\dst")), "64k");
+            if (!full->mounted())
+                QSKIP(qPrintable(full->whyNot()));
+        }
+        const QString source = fixture.native(QStringLiteral("c:\\src"));
+        makeFiles(source, {"a.txt", "c.txt"});
+        // Larger than the whole small disk.
+        createFile(source + QStringLiteral("/b.txt"), QByteArray(256 * 1024, 'b'),
+                   QDateTime::fromSecsSinceEpoch(1500000000));
         const QString blocked = fixture.native(QStringLiteral("d:\\dst\\b.txt"));
         createFile(blocked, "old b", QDateTime::fromSecsSinceEpoch(1000000000));
         if (readOnlyTarget)
             QVERIFY(::chmod(QFile::encodeName(blocked).constData(), 0444) == 0);
-        else
-            fixture.fs.failingCopyTargets.insert(QStringLiteral("d:\\dst\\b.txt"), number);
 
         const engine::CopyResult result =
             fixture.run(folderFiles(QStringLiteral("c:\\src"), QStringLiteral("d:\\dst"), rule));

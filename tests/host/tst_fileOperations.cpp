@@ -1,5 +1,6 @@
 // File copy, folder creation, lengths, times and drive space on a Linux file system.
 #include "host/HostError.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempDrives.h"
 #include "support/UndoAtTheEnd.h"
 
@@ -139,17 +140,11 @@ private slots:
     }
 
     void fullDiskKeepsTargetAndLeavesNoPartialFile() {
-        if (geteuid() != 0)
-            QSKIP("mounting a small file system needs root");
         testing::TempDrives drives;
         const QString small = drives.native("d:\\");
-        if (mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=64k") != 0)
-            QSKIP("no tmpfs mount here");
-        // Detached, since the service still holds the folder open at the end; loudly, or mounts pile up.
-        const testing::UndoAtTheEnd unmount([&] {
-            if (umount2(QFile::encodeName(small).constData(), MNT_DETACH) != 0)
-                qFatal("the small file system at %s stays mounted: %s", qPrintable(small), strerror(errno));
-        });
+        const testing::SmallFileSystem full(small, "64k");
+        if (!full.mounted())
+            QSKIP(qPrintable(full.whyNot()));
         createFile(drives.native("d:\\big.bin"), "earlier version", kOld);
         createFile(drives.native("c:\\big.bin"), QByteArray(qsizetype{256} * 1024, 'b'));
         QCOMPARE(errorOf([&] { drives.real.copyFile("c:\\big.bin", "d:\\big.bin"); }),

@@ -1,6 +1,7 @@
 // The flush at the end of a run: every file system the run wrote is put on the disk once, none it did
 // not write, and a failed write-back is raised as the error it is.
 #include "host/HostError.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempDrives.h"
 #include "support/UndoAtTheEnd.h"
 
@@ -49,36 +50,6 @@ struct Flushes {
     }
 };
 
-// A small file system of its own on a new folder, for runs that write two. Mounting it needs root.
-class SecondFileSystem {
-public:
-    explicit SecondFileSystem(const QString& folder)
-        : folder_(QFile::encodeName(folder)) {
-        testing::createFolder(folder);
-        if (::geteuid() != 0)
-            why_ = QStringLiteral("a second file system needs root, to mount a tmpfs");
-        else if (::mount("tmpfs", folder_.constData(), "tmpfs", 0, "size=8m") != 0)
-            why_ = QStringLiteral("no tmpfs mount here: ") + QString::fromLocal8Bit(strerror(errno));
-        else
-            mounted_ = true;
-    }
-    ~SecondFileSystem() {
-        // Detached, since the service still holds its folders open; loudly, or mounts pile up.
-        if (mounted_ && ::umount2(folder_.constData(), MNT_DETACH) != 0)
-            qFatal("the file system at %s stays mounted: %s", folder_.constData(), strerror(errno));
-    }
-    SecondFileSystem(const SecondFileSystem&) = delete;
-    SecondFileSystem& operator=(const SecondFileSystem&) = delete;
-
-    bool mounted() const { return mounted_; }
-    const QString& whyNot() const { return why_; }
-
-private:
-    QByteArray folder_;
-    QString why_;
-    bool mounted_ = false;
-};
-
 } // namespace
 
 class TestFlush : public QObject {
@@ -115,9 +86,9 @@ private slots:
         QFETCH(QStringList, flushed);
         testing::TempDrives drives;
         createFile(drives.native("c:\\f.txt"), "inhoud", kOld);
-        std::optional<SecondFileSystem> second;
+        std::optional<testing::SmallFileSystem> second;
         if (secondFileSystem) {
-            second.emplace(drives.native("d:\\klein"));
+            second.emplace(drives.native("d:\\klein"), "8m");
             if (!second->mounted())
                 QSKIP(qPrintable(second->whyNot()));
             QVERIFY(deviceOf(drives.native("d:\\klein")) != deviceOf(drives.native("d:\\")));
@@ -185,7 +156,7 @@ private slots:
     void failureFlushesTheOthersStill() {
         testing::TempDrives drives;
         createFile(drives.native("c:\\f.txt"), "inhoud", kOld);
-        const SecondFileSystem second(drives.native("d:\\klein"));
+        const testing::SmallFileSystem second(drives.native("d:\\klein"), "8m");
         if (!second.mounted())
             QSKIP(qPrintable(second.whyNot()));
         Flushes flushes;
