@@ -10,8 +10,8 @@
 namespace {
 
 // The window has no close button of its own, but some window managers draw one anyway (and Alt+F4
-// closes a window everywhere). Such a close ends the program the way Menu > Exit does; it is handled
-// only between two files, so no file is left half-copied.
+// closes a window everywhere). Such a close ends the program the way Menu > Exit does: a file being
+// copied first takes its name, unless its drive hangs.
 class CloseAsExit : public QObject {
 public:
     explicit CloseAsExit(frmDravelin& window)
