@@ -87,7 +87,7 @@ private slots:
         std::atomic<bool> targetSeenEarly = false;
         seams.afterSlice = [&](qint64 moved) {
             targetSeenEarly = targetSeenEarly || QFileInfo::exists(target);
-            if (moved == 5 * 64 * 1024)
+            if (moved == qint64{5} * 64 * 1024)
                 gate.pass();
         };
         int pumpsInsideTheFile = 0;

@@ -32,7 +32,7 @@ Q_DECLARE_METATYPE(Held)
 
 namespace {
 
-constexpr qint64 sliceBytes = 64 * 1024;
+constexpr qint64 sliceBytes = qint64{64} * 1024;
 constexpr qint64 largeBytes = 6 * sliceBytes + 7;
 const QStringList smallFiles{"1.txt", "3.txt", "4.txt"};
 

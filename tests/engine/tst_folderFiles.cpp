@@ -246,7 +246,7 @@ private slots:
         const QString source = fixture.native(QStringLiteral("c:\\src"));
         makeFiles(source, {"a.txt", "c.txt"});
         // Larger than the whole small disk.
-        createFile(source + QStringLiteral("/b.txt"), QByteArray(256 * 1024, 'b'),
+        createFile(source + QStringLiteral("/b.txt"), QByteArray(qsizetype{256} * 1024, 'b'),
                    QDateTime::fromSecsSinceEpoch(1500000000));
         const QString blocked = fixture.native(QStringLiteral("d:\\dst\\b.txt"));
         createFile(blocked, "old b", QDateTime::fromSecsSinceEpoch(1000000000));
