@@ -108,7 +108,8 @@ private slots:
         const engine::CopyRequest request = folderTree(fixture.engine, QStringLiteral("c:\\src"),
                                                        QStringLiteral("d:\\dst"), PasteRule::ReplaceAll);
         const auto indexOf = [&](const char* folder) {
-            return static_cast<int>(request.folders.indexOf(QStringLiteral("c:\\src\\") + QLatin1String(folder)));
+            return static_cast<int>(
+                request.folders.indexOf(QStringLiteral("c:\\src\\") + QLatin1String(folder)));
         };
         QList<bool> marks = noMarks(request);
         marks[indexOf("b")] = true;
