@@ -9,10 +9,11 @@
 //
 // paste prints "scan <s> copy <s> total <s> files <n> folders <n> gap <ms> cpu <s>" and fails when the
 // run did not succeed; with scan-only it presses End instead of Start, once the folders are listed. The
-// gap is the longest time between two turns of the event loop while the files are copied, from Start
-// until the run is over: how long the window could not answer. (The folder scan before it pumps no
-// events.) cpu is the processor time from Start until the run is over, user its part in user space. With
-// GAPS=1 in the environment, every stall over 15 ms is named on the error output.
+// gap is the longest an event waited for the window while the files were copied, from Start until the
+// run is over: how long the window could not answer. cpu is the processor time from Start until the run
+// is over, both threads', user its part in user space. With GAPS=1 in the environment, every stall over
+// 15 ms is named on the error output. Further trials (a slow call, Stop in a large file, Exit on a hung
+// call) are chosen in the environment: see Trials below.
 //
 // engine makes the same paste through the copy engine alone, with the same request the window makes (the
 // tree scanned first, every file of the folder checked), and prints the same figures but the gap, cpu
@@ -49,9 +50,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QMouseEvent>
+
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <sys/resource.h>
+#include <thread>
 
 namespace {
 
@@ -70,6 +76,12 @@ public:
         std::fprintf(stderr, "message box: %s\n", qPrintable(prompt));
         std::exit(1);
     }
+    void endProgram() override {
+        if (onEnd)
+            onEnd();
+        host::QtToolkit::endProgram();
+    }
+    std::function<void()> onEnd;
 };
 
 void chooseFolder(controls::DirListBox* list, const QString& folder) {
@@ -95,6 +107,52 @@ ProcessorTime processorTime() {
 }
 double processorSeconds() {
     return processorTime().total;
+}
+
+// What a paste may be put through besides, each chosen in the environment:
+//   SLOW_CALL_MS=n  one call of the drive (a slice of the first file) takes n ms, as on a share whose
+//                   server stalls: the gap must stay small all the same.
+//   STOP_IN_FILE=n  Stop is clicked, through the event queue, once n bytes of one file have been copied:
+//                   a large file among small ones. The run must end stopped; which files it copied,
+//                   the caller counts.
+//   EXIT_HUNG=1     a slice of the first file never comes back, and Exit is chosen meanwhile: prints
+//                   how long the program took to end.
+struct Trials {
+    int slowCallMs = qEnvironmentVariableIntValue("SLOW_CALL_MS");
+    qint64 stopInFile = qEnvironmentVariable("STOP_IN_FILE").toLongLong();
+    bool exitHung = qEnvironmentVariableIsSet("EXIT_HUNG");
+    std::atomic<bool> firstSliceSeen = false;
+    std::atomic<bool> stopClicked = false;
+    std::atomic<qint64> exitChosenAt = -1;
+};
+
+void postClick(QWidget* widget) {
+    const QPointF centre(widget->rect().center());
+    const QPointF global(widget->mapToGlobal(widget->rect().center()));
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, centre, global,
+                                                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonRelease, centre, global,
+                                                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+}
+
+// The seam runs on the copy job's thread, after every slice of content.
+void setUpTrials(Trials& trials, host::LinuxFileSystem& fileSystem, frmDravelin& window,
+                 const QElapsedTimer& clock) {
+    if (trials.slowCallMs == 0 && trials.stopInFile == 0 && !trials.exitHung)
+        return;
+    fileSystem.copySeams().afterSlice = [&trials, &window, &clock](qint64 moved) {
+        const bool first = !trials.firstSliceSeen.exchange(true);
+        if (first && trials.slowCallMs > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(trials.slowCallMs));
+        if (first && trials.exitHung) {
+            trials.exitChosenAt = clock.nsecsElapsed();
+            QMetaObject::invokeMethod(window.mnuExitItem, &QAction::trigger, Qt::QueuedConnection);
+            for (;;)
+                std::this_thread::sleep_for(std::chrono::hours(1));
+        }
+        if (trials.stopInFile > 0 && moved >= trials.stopInFile && !trials.stopClicked.exchange(true))
+            postClick(window.cmdPlakStop);
+    };
 }
 
 int paste(int copyCommand, int pasteCommand, const QString& source, const QString& target, bool scanOnly) {
@@ -139,33 +197,57 @@ int paste(int copyCommand, int pasteCommand, const QString& source, const QStrin
         }
     });
     person.start(20);
-    // Every turn of the event loop wakes the dispatcher; the longest time between two is the longest
-    // the window stood still.
-    qint64 lastTurn = -1, longestGap = 0;
+    // How long the window could not answer: a thread beside it posts an empty call every 2 ms, and the
+    // longest any of them waited before the window ran it is the longest the window stood still. (A
+    // window asleep because nothing happens answers at once, so the time between two turns of its event
+    // loop would overstate it.)
+    std::atomic<qint64> longestGap = 0;
+    std::atomic<bool> probing = true;
     const bool showGaps = qEnvironmentVariableIsSet("GAPS");
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        if (lastTurn >= 0 && started >= 0 && finished < 0)
-            longestGap = qMax(longestGap, now - lastTurn);
-        // GAPS=1 names each stall over 15 ms, with its moment after Start and on the monotonic clock,
-        // which perf record -k CLOCK_MONOTONIC uses too: what ran meanwhile can be looked up there.
-        if (showGaps && started >= 0 && finished < 0 && now - lastTurn > 15000000)
-            std::fprintf(stderr, "gap %.1f ms at %.1f ms monotonic %.6f s\n",
-                         static_cast<double>(now - lastTurn) / 1e6,
-                         static_cast<double>(lastTurn - started) / 1e6,
-                         static_cast<double>(clock.msecsSinceReference() * 1000000 + lastTurn) / 1e9);
-        lastTurn = now;
+    std::thread prober([&] {
+        while (probing) {
+            const qint64 posted = clock.nsecsElapsed();
+            QMetaObject::invokeMethod(
+                &window,
+                [&, posted] {
+                    const qint64 now = clock.nsecsElapsed();
+                    if (started < 0 || finished >= 0 || posted < started)
+                        return;
+                    longestGap = qMax(longestGap.load(), now - posted);
+                    // GAPS=1 names each stall over 15 ms, with its moment after Start and on the monotonic
+                    // clock, which perf record -k CLOCK_MONOTONIC uses too.
+                    if (showGaps && now - posted > 15000000)
+                        std::fprintf(stderr, "gap %.1f ms at %.1f ms monotonic %.6f s\n",
+                                     static_cast<double>(now - posted) / 1e6,
+                                     static_cast<double>(posted - started) / 1e6,
+                                     static_cast<double>(clock.msecsSinceReference() * 1000000 + posted) /
+                                         1e9);
+                },
+                Qt::QueuedConnection);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
     });
+    Trials trials;
+    setUpTrials(trials, fileSystem, window, clock);
+    toolkit.onEnd = [&] {
+        std::printf("exit %.0f ms after Exit was chosen\n",
+                    static_cast<double>(clock.nsecsElapsed() - trials.exitChosenAt) / 1e6);
+    };
     clock.start();
     window.mnuPlakIndexItem[static_cast<std::size_t>(pasteCommand)]->trigger(); // returns after End
     person.stop();
+    probing = false;
+    prober.join();
 
     const QString status = window.txtPlakStatus->toPlainText();
     const auto seconds = [](qint64 ns) { return static_cast<double>(ns) / 1e9; };
     std::printf("scan %.4f copy %.4f total %.4f files %d folders %d gap %.1f cpu %.4f user %.4f\n",
                 seconds(ready), seconds(finished - started), seconds(ready + finished - started),
-                window.FilesCopied, window.lstFindAllMaps->count(), static_cast<double>(longestGap) / 1e6,
-                cpuAtEnd.total - cpuAtStart.total, cpuAtEnd.user - cpuAtStart.user);
+                window.FilesCopied, window.lstFindAllMaps->count(),
+                static_cast<double>(longestGap.load()) / 1e6, cpuAtEnd.total - cpuAtStart.total,
+                cpuAtEnd.user - cpuAtStart.user);
+    if (trials.stopInFile > 0)
+        return trials.stopClicked && status == QStringLiteral("Het kopiëren is afgebroken!") ? 0 : 1;
     const QString expected = scanOnly
                                  ? QStringLiteral("Druk op start om te beginnen of op End om te annuleren!")
                                  : QStringLiteral("De kopieopdracht is uitgevoerd!");

@@ -15,7 +15,8 @@ work=${WORK:-/var/tmp/dravelin-bench}
 runs=${RUNS:-3}
 plot=${PLOT:-docs/performance-per-file.png}
 all_cases=(tree10k tree10k-again tree100k tree100k-again flat1k flat10k flat100k flat-scaling flat200k
-           flat200k-again fresh10k folders10k scan11k scan20k scan111k big1g sparse10g flush10k flush1g)
+           flat200k-again fresh10k folders10k scan11k scan20k scan111k big1g sparse10g flush10k flush1g
+           slow-call stop-in-large exit-hung)
 cases=("$@")
 [ ${#cases[@]} -eq 0 ] && cases=("${all_cases[@]}")
 
@@ -37,6 +38,16 @@ fresh="rm -rf $out && mkdir -p $out && sync"
 
 # Trees are made once and kept between cases of one run.
 make_once() { [ -e "$work/$1" ] || { echo "generating $1" >&2; eval "$2"; sync; }; }
+
+# 800 small files, one of 512 MiB, then 100 small ones, in the order a listing gives them
+make_mixed() {
+    "$bench" generate-tree "$work/mixed-parts" 2 800 4096
+    mkdir -p "$work/mixed"
+    mv "$work/mixed-parts/map000"/* "$work/mixed/"
+    for f in $(ls "$work/mixed-parts/map001" | head -100); do mv "$work/mixed-parts/map001/$f" "$work/mixed/z-$f"; done
+    rm -rf "$work/mixed-parts"
+    "$bench" generate-file "$work/mixed/m-large.bin" $((512 * 1024 * 1024))
+}
 
 # best of $runs wall-clock seconds of a shell command; $2 prepares each run, untimed
 best() {
@@ -221,6 +232,33 @@ run_case() {
             flush_best=$(echo "$flush $flush_best" | awk '{t=$1; if ($2!="" && $2<t) t=$2; print t}')
         done
         note "$1" "the flush after copying $what (copy $copy_best s)" "$flush_best s" ;;
+    slow-call)
+        # A drive whose one call takes 3 s, as a share whose server stalls: the window still answers.
+        make_once flat1k "$bench generate-tree $work/flat1k 1 1000 100"
+        eval "$fresh" && mkdir "$out/flat"
+        line=$(SLOW_CALL_MS=3000 "$bench" paste 1 2 "$work/flat1k/map000" "$out/flat")
+        report "$1" "longest time the window stood still, one call of the drive taking 3 s, against 50 ms" \
+            "$(field "$line" gap)" 50 1.0 ms ;;
+    stop-in-large)
+        # Stop clicked in the middle of a large file among small ones: that file finishes, no later one
+        # is copied.
+        make_once mixed make_mixed
+        eval "$fresh" && mkdir "$out/flat"
+        STOP_IN_FILE=$((64 * 1024 * 1024)) "$bench" paste 1 1 "$work/mixed" "$out/flat" >/dev/null 2>&1 \
+            || { echo "the run was not stopped" >&2; missed=1; }
+        # In list order the small files after the large one are the z- ones.
+        after=$(find "$out/flat" -name 'z-*' | wc -l)
+        cmp -s "$work/mixed/m-large.bin" "$out/flat/m-large.bin" || after="the large file not whole:"
+        verdict=met; [ "$after" = 0 ] || { verdict=MISSED; missed=1; }
+        results+=("$(printf '| %s | %s | %s | 0 | | = 0 | %s |' "$1" \
+            "files copied after Stop was clicked during a file of 512 MiB among 900 small ones" "$after" "$verdict")") ;;
+    exit-hung)
+        # Exit chosen while a call of the drive never returns: the program ends all the same.
+        make_once flat1k "$bench generate-tree $work/flat1k 1 1000 100"
+        eval "$fresh" && mkdir "$out/flat"
+        line=$(EXIT_HUNG=1 "$bench" paste 1 2 "$work/flat1k/map000" "$out/flat" || true)
+        report "$1" "time from Exit to the end of the program, a call of the drive hung, against 3 s" \
+            "$(echo "$line" | awk '/^exit/ {print $2}')" 3000 1.0 ms ;;
     *) echo "unknown case $1; cases: ${all_cases[*]}" >&2; exit 2 ;;
     esac
 }
@@ -233,7 +271,7 @@ done
 rm -rf "$out"
 
 read -r gap gap_case < <(sort -g "$gap_file" | tail -1) || true
-[ -n "${gap:-}" ] && report "gap" "longest time the window stood still while files were copied (in $gap_case), against 50 ms" "$gap" 50 1.0 ms
+[ -n "${gap:-}" ] && report "gap" "longest time the window stood still while files were copied (in $gap_case), against 20 ms" "$gap" 20 1.0 ms
 if [ -s "$adds_file" ]; then
     read -r adds adds_case < <(awk '{printf "%.2f %s\n", ($1-$2)/$3*1e6, $4}' "$adds_file" | sort -g | tail -1)
     report "window-adds" "the processor time in user space the window adds to the engine alone, per file (most in $adds_case), against 3 µs" "$adds" 3 1.0 µs
