@@ -20,7 +20,8 @@ void showBar(QProgressBar& bar, const engine::BarState& state) {
 } // namespace
 
 std::unique_ptr<engine::CopyJob> frmDravelin::newJob() {
-    return std::make_unique<engine::CopyJob>(copyEngine_, fileSystem_, [this] { toolkit_.wakeWindow(); });
+    return std::make_unique<engine::CopyJob>(
+        copyEngine_, fileSystem_, [this] { toolkit_.wakeWindow(); }, [this] { toolkit_.giveWayToWindow(); });
 }
 
 // The window answers while the job runs: it sleeps until the job, the user or the next showing of the

@@ -55,10 +55,12 @@ private:
     CopyJob& job_;
 };
 
-CopyJob::CopyJob(CopyEngine& engine, host::FileSystem& fileSystem, std::function<void()> wakeWindow)
+CopyJob::CopyJob(CopyEngine& engine, host::FileSystem& fileSystem, std::function<void()> wakeWindow,
+                 std::function<void()> onJobThread)
     : engine_(engine)
     , fileSystem_(fileSystem)
-    , wakeWindow_(std::move(wakeWindow)) {}
+    , wakeWindow_(std::move(wakeWindow))
+    , onJobThread_(std::move(onJobThread)) {}
 
 CopyJob::~CopyJob() {
     if (thread_.joinable())
@@ -67,6 +69,8 @@ CopyJob::~CopyJob() {
 
 void CopyJob::start(std::function<void(Progress&)> work) {
     thread_ = std::thread([this, work = std::move(work)] {
+        if (onJobThread_)
+            onJobThread_();
         Progress progress(*this);
         try {
             work(progress);

@@ -55,8 +55,10 @@ struct FileStep {
 class CopyJob {
 public:
     // wakeWindow is called from the job's thread when the window asked to be woken by a change (see
-    // takeSnapshot) and when the job has finished.
-    CopyJob(CopyEngine& engine, host::FileSystem& fileSystem, std::function<void()> wakeWindow);
+    // takeSnapshot) and when the job has finished; onJobThread, where given, first thing on the job's
+    // thread.
+    CopyJob(CopyEngine& engine, host::FileSystem& fileSystem, std::function<void()> wakeWindow,
+            std::function<void()> onJobThread = {});
     // Waits for the job's thread.
     ~CopyJob();
     CopyJob(const CopyJob&) = delete;
@@ -98,6 +100,7 @@ private:
     CopyEngine& engine_;
     host::FileSystem& fileSystem_;
     const std::function<void()> wakeWindow_;
+    const std::function<void()> onJobThread_;
 
     std::atomic<bool> stop_{false};
     std::atomic<bool> exit_{false};

@@ -20,6 +20,9 @@ public:
     virtual void waitForEvents() = 0;
     // Makes a waitForEvents of the window's thread return; called from a copy job's thread.
     virtual void wakeWindow() = 0;
+    // Called on a copy job's thread as it starts: where both want a processor, the window's thread
+    // goes first, so the window answers at once however busy the copy keeps the machine.
+    virtual void giveWayToWindow() = 0;
     // The modal open dialog, opened in the folder initDir; what the user picks is not used.
     virtual void showOpenDialog(const QString& initDir) = 0;
     // Ends the program at once.

@@ -15,8 +15,11 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cerrno>
 #include <cstdio>
 #include <functional>
+#include <sys/resource.h>
+#include <thread>
 
 namespace {
 
@@ -59,6 +62,21 @@ public:
         : home_(std::move(home)) {}
 
 private slots:
+    // A copy job's thread gives way to the window's: the window's thread, and the rest of the program,
+    // keep their share.
+    void jobThreadGivesWayToTheWindow() {
+        host::QtToolkit toolkit([](const QString& folder) { return folder; });
+        errno = 0;
+        const int windowBefore = ::getpriority(PRIO_PROCESS, 0);
+        int job = windowBefore;
+        std::thread([&] {
+            toolkit.giveWayToWindow();
+            job = ::getpriority(PRIO_PROCESS, 0);
+        }).join();
+        QVERIFY(job > windowBefore || windowBefore == 19);
+        QCOMPARE(::getpriority(PRIO_PROCESS, 0), windowBefore);
+    }
+
     void messageBoxShowsPromptAsItIs_data() {
         QTest::addColumn<QString>("prompt");
         QTest::addColumn<QString>("shown");

@@ -6,8 +6,10 @@
 #include <QMessageBox>
 #include <QSettings>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/resource.h>
 
 namespace host {
 
@@ -63,6 +65,14 @@ void QtToolkit::wakeWindow() {
     // An empty call posted to the window's thread: the wait there returns once it has run.
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+}
+
+void QtToolkit::giveWayToWindow() {
+    // A little less than the window's share: on Linux the nice value is the calling thread's own.
+    // Nothing else is lost: an idle machine still gives the copy all it can.
+    constexpr int politer = 5;
+    constexpr int politest = 19;
+    ::setpriority(PRIO_PROCESS, 0, std::min(::getpriority(PRIO_PROCESS, 0) + politer, politest));
 }
 
 void QtToolkit::showOpenDialog(const QString& initDir) {

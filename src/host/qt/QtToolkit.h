@@ -26,6 +26,7 @@ public:
     void pumpEvents() override;
     void waitForEvents() override;
     void wakeWindow() override;
+    void giveWayToWindow() override;
     void showOpenDialog(const QString& initDir) override;
     void endProgram() override;
 

@@ -24,6 +24,7 @@ public:
     void pumpEvents() override;
     void waitForEvents() override;
     void wakeWindow() override;
+    void giveWayToWindow() override {}
     void showOpenDialog(const QString& initDir) override { dialogFolders.append(initDir); }
     void endProgram() override {
         ++endCalls;
