@@ -16,6 +16,7 @@
 #include <QWindow>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <sys/resource.h>
@@ -62,6 +63,29 @@ public:
         : home_(std::move(home)) {}
 
 private slots:
+    // A copy job's thread wakes the window's wait, also when the wake comes before the wait begins; a
+    // lost wake would hold the wait until the test's time runs out.
+    void wakeFromAnotherThreadEndsTheWait_data() {
+        QTest::addColumn<bool>("beforeTheWait");
+        QTest::newRow("during the wait") << false;
+        QTest::newRow("before the wait") << true;
+    }
+    void wakeFromAnotherThreadEndsTheWait() {
+        QFETCH(bool, beforeTheWait);
+        host::QtToolkit toolkit([](const QString& folder) { return folder; });
+        QCoreApplication::processEvents();
+        std::thread job([&] {
+            if (!beforeTheWait)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            toolkit.wakeWindow();
+        });
+        if (beforeTheWait)
+            job.join();
+        toolkit.waitForEvents();
+        if (job.joinable())
+            job.join();
+    }
+
     // A copy job's thread gives way to the window's: the window's thread, and the rest of the program,
     // keep their share.
     void jobThreadGivesWayToTheWindow() {

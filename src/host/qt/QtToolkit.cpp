@@ -1,5 +1,6 @@
 #include "host/qt/QtToolkit.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileDialog>
@@ -62,9 +63,11 @@ void QtToolkit::waitForEvents() {
 }
 
 void QtToolkit::wakeWindow() {
-    // An empty call posted to the window's thread: the wait there returns once it has run.
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+    // The main thread's dispatcher woken, nothing posted: no event made on this thread for that one to
+    // free, and a wake that comes before the wait is kept, so the wait then returns at once.
+    if (QAbstractEventDispatcher* dispatcher =
+            QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread()))
+        dispatcher->wakeUp();
 }
 
 void QtToolkit::giveWayToWindow() {

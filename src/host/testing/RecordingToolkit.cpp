@@ -1,5 +1,6 @@
 #include "host/testing/RecordingToolkit.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -30,8 +31,11 @@ void RecordingToolkit::waitForEvents() {
 }
 
 void RecordingToolkit::wakeWindow() {
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+    // The main thread's dispatcher woken, nothing posted: no event made on this thread for that one to
+    // free, and a wake that comes before the wait is kept, so the wait then returns at once.
+    if (QAbstractEventDispatcher* dispatcher =
+            QAbstractEventDispatcher::instance(QCoreApplication::instance()->thread()))
+        dispatcher->wakeUp();
 }
 
 } // namespace host
