@@ -71,5 +71,7 @@ void frmDravelin::copyWithEngine(engine::CopyCommand command, engine::PasteRule 
     if (result.errorNumber != 0) {
         ErrorCode = result.errorNumber;
         ErrorPath = result.errorPath;
+        ErrorDetail = result.errorDetail;
+        MoreErrors = result.moreErrors;
     }
 }

@@ -82,14 +82,17 @@ bool frmDravelin::targetInsideSource() {
 
 namespace {
 
-// The number and text of the error, and on the last line the file or folder it concerns: in a tree of
-// thousands of files the reason alone does not say where to look.
-QString failureText(qint32 errorNumber, const QString& errorPath, const QString& lineBreak) {
-    QString text = QStringLiteral("Er is een fout opgetreden! Fout: ") + QString::number(errorNumber) +
+// The number and text of the error, then the file or folder it concerns: in a tree of thousands of
+// files the reason alone does not say where to look. Where the target refuses more of the copy, a last
+// line says how much more, so that all of it can be mended before the next Start.
+QString failureText(const DravelinPublicState& state, const QString& lineBreak) {
+    QString text = QStringLiteral("Er is een fout opgetreden! Fout: ") + QString::number(state.ErrorCode) +
                    lineBreak + QStringLiteral("Herstel de fout en begin opnieuw!") + lineBreak +
-                   QStringLiteral("FOUT:") + lineBreak + host::errorText(errorNumber);
-    if (!errorPath.isEmpty())
-        text += lineBreak + errorPath;
+                   QStringLiteral("FOUT:") + lineBreak + host::errorText(state.ErrorCode, state.ErrorDetail);
+    if (!state.ErrorPath.isEmpty())
+        text += lineBreak + state.ErrorPath;
+    if (state.MoreErrors > 0)
+        text += lineBreak + QStringLiteral("en nog ") + QString::number(state.MoreErrors);
     return text;
 }
 
@@ -118,7 +121,7 @@ void frmDravelin::showPasteStatus(const QString& text, int firstShown) {
 }
 
 void frmDravelin::showPasteFailure() {
-    showPasteStatus(failureText(ErrorCode, ErrorPath, LineBreak.text()), failureReasonLine);
+    showPasteStatus(failureText(*this, LineBreak.text()), failureReasonLine);
 }
 
 void frmDravelin::runPastePanel() {
@@ -176,6 +179,8 @@ void frmDravelin::runPastePanel() {
     cmdPlakEnd->setEnabled(false);
     ErrorCode = 0;
     ErrorPath.clear();
+    ErrorDetail.clear();
+    MoreErrors = 0;
     showPasteStatus(QStringLiteral("Druk op Stop om te stoppen!"));
     {
         controls::PaintThrottle throttle(fraPlak, runningPaintIntervalMs);
@@ -210,6 +215,8 @@ bool frmDravelin::scanSourceTree() {
         return true;
     ErrorCode = scan.errorNumber;
     ErrorPath = scan.errorPath;
+    ErrorDetail = scan.errorDetail;
+    MoreErrors = 0;
     showPasteFailure();
     cmdPlakEnd->setEnabled(true);
     return false;

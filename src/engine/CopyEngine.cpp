@@ -2,6 +2,7 @@
 
 #include "engine/ErrorCapture.h"
 #include "engine/PasteRun.h"
+#include "engine/TargetSurvey.h"
 
 namespace engine {
 
@@ -28,10 +29,8 @@ CopyEngine::CopyEngine(host::FileSystem& fileSystem, host::Clock& clock)
     : fileSystem_(fileSystem)
     , clock_(clock) {}
 
-CopyResult CopyEngine::run(const CopyRequest& request, CopyProgress& progress) {
-    CopyResult result;
-    result.filesCopied = request.filesCopiedBefore;
-    const WritesConfined confined(fileSystem_, request.target);
+// The copy routine of the command.
+void CopyEngine::copy(const CopyRequest& request, CopyProgress& progress, CopyResult& result) {
     PasteRun paste(fileSystem_, clock_, progress, result.filesCopied);
     switch (request.command) {
     case CopyCommand::FolderFiles:
@@ -46,6 +45,23 @@ CopyResult CopyEngine::run(const CopyRequest& request, CopyProgress& progress) {
         paste.copyTree(request, result);
         break;
     }
+}
+
+CopyResult CopyEngine::run(const CopyRequest& request, CopyProgress& progress) {
+    CopyResult result;
+    result.filesCopied = request.filesCopiedBefore;
+    const WritesConfined confined(fileSystem_, request.target);
+    // What the targets cannot hold is said before anything is written, all of it at once.
+    bool stopped = false;
+    captureError(result, [&] {
+        TargetProblems problems = surveyTargets(fileSystem_, request, progress);
+        result.moreErrors = problems.more;
+        stopped = problems.stopped;
+        if (problems.first)
+            throw *problems.first;
+    });
+    if (result.errorNumber == 0 && !stopped)
+        copy(request, progress, result);
     // Nothing is reported before the copies are on the disk: a stick pulled at the end keeps them, and
     // a write-back error of a failing stick is an error of the run. An error met before stays the one
     // given.
@@ -54,6 +70,7 @@ CopyResult CopyEngine::run(const CopyRequest& request, CopyProgress& progress) {
     if (result.errorNumber == 0) {
         result.errorNumber = flushed.errorNumber;
         result.errorPath = flushed.errorPath;
+        result.errorDetail = flushed.errorDetail;
     }
     return result;
 }

@@ -35,6 +35,8 @@ public:
                       const QString& targetFolder, qint32& filesCopied, CopyProgress& progress);
 
 private:
+    void copy(const CopyRequest& request, CopyProgress& progress, CopyResult& result);
+
     host::FileSystem& fileSystem_;
     host::Clock& clock_;
 };

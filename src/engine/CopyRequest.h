@@ -44,6 +44,8 @@ struct CopyRequest {
 struct CopyResult {
     qint32 errorNumber = 0; // the number of the error that ended it; 0 = none
     QString errorPath;      // the file or folder that error concerns, where it names one
+    QString errorDetail;    // what exactly is wrong there, where the number alone does not say it
+    qint32 moreErrors = 0;  // how many more the target would refuse, found before anything was written
     qint32 filesCopied = 0; // files copied in the run so far, those before included
 };
 

@@ -18,9 +18,11 @@ template <typename Work> void captureError(CopyResult& result, Work&& work) {
     } catch (const host::HostError& error) {
         result.errorNumber = error.number();
         result.errorPath = error.path();
+        result.errorDetail = error.detail();
     } catch (const std::bad_alloc&) {
         result.errorNumber = host::errorNumberForErrno(ENOMEM);
         result.errorPath.clear();
+        result.errorDetail.clear();
     }
 }
 

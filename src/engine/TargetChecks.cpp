@@ -7,48 +7,42 @@
 
 namespace engine {
 
-void refuseFoldedTwins(const QStringList& paths) {
-    QHash<QString, qsizetype> byFoldedPath;
-    byFoldedPath.reserve(paths.size());
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        const QString folded = host::foldedName(paths[i]);
-        const auto twin = byFoldedPath.constFind(folded);
-        if (twin != byFoldedPath.constEnd())
+namespace {
+
+// Two names that a target folding names would take for one: both are named.
+void refuseFoldedTwins(const QString& T, const QStringList& names) {
+    QHash<QString, qsizetype> byFoldedName;
+    byFoldedName.reserve(names.size());
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QString folded = host::foldedName(names[i]);
+        const auto twin = byFoldedName.constFind(folded);
+        if (twin != byFoldedName.constEnd())
             throw host::HostError(host::errors::NamesFoldTogether,
-                                  paths[*twin] + QStringLiteral(" en ") + paths[i]);
-        byFoldedPath.insert(folded, i);
+                                  T + names[*twin] + QStringLiteral(" en ") + T + names[i],
+                                  QStringLiteral("deze twee bestanden worden één"));
+        byFoldedName.insert(folded, i);
     }
 }
 
+} // namespace
+
 host::TargetFolderTraits prepareTargetFolder(host::FileSystem& fileSystem, const QString& S, const QString& T,
-                                             const QStringList& names, CopyProgress& progress) {
+                                             const QStringList& names, PasteRule rule,
+                                             CopyProgress& progress) {
     const host::TargetFolderTraits traits =
         fileSystem.prepareTargetFolder(T, S, [&progress] { progress.betweenFiles(); });
     if (names.isEmpty())
         return traits;
-    if (!traits.keepsTimes)
-        throw host::HostError(host::errors::TimeNotKept, T);
-    if (traits.windowsNames)
-        for (const QString& name : names)
-            if (!host::windowsCanHold(name))
-                throw host::HostError(host::errors::NameNotAllowed, T + name);
-    if (traits.foldsNames) {
-        QStringList paths;
-        paths.reserve(names.size());
-        for (const QString& name : names)
-            paths.append(T + name);
-        refuseFoldedTwins(paths);
+    if (!traits.keepsTimes && rule == PasteRule::OnlyWhereNeeded)
+        throw host::HostError(host::errors::TimeNotKept, T.size() > 3 ? T.chopped(1) : T);
+    for (const QString& name : names) {
+        const QString why = host::whyTargetCannotHold(name, traits);
+        if (!why.isEmpty())
+            throw host::HostError(host::errors::NameNotAllowed, T + name, why);
     }
-    return traits;
-}
-
-void refuseFolderNames(const host::TargetFolderTraits& traits, const QStringList& targetFolders) {
-    if (traits.windowsNames)
-        for (const QString& folder : targetFolders)
-            if (!host::windowsCanHold(QStringView(folder).mid(folder.lastIndexOf(QLatin1Char('\\')) + 1)))
-                throw host::HostError(host::errors::NameNotAllowed, folder);
     if (traits.foldsNames)
-        refuseFoldedTwins(targetFolders);
+        refuseFoldedTwins(T, names);
+    return traits;
 }
 
 } // namespace engine

@@ -41,7 +41,7 @@ void PasteRun::copyFolder(const QString& source, const QString& target, PasteRul
         progress_.showFilesCopied(filesCopied_);
         progress_.showFolders(S, T);
     }
-    const host::TargetFolderTraits traits = prepareTargetFolder(fileSystem_, S, T, names, progress_);
+    const host::TargetFolderTraits traits = prepareTargetFolder(fileSystem_, S, T, names, rule, progress_);
     const int n = static_cast<int>(names.size());
     for (int k = 1; k <= n; ++k) {
         const QString& N = names[k - 1];
@@ -65,7 +65,8 @@ void PasteRun::copyCheckedFiles(const QString& source, const QString& target, co
     for (const ListedFile& file : files)
         if (file.checked)
             checkedNames.append(file.name);
-    const host::TargetFolderTraits traits = prepareTargetFolder(fileSystem_, S, T, checkedNames, progress_);
+    const host::TargetFolderTraits traits =
+        prepareTargetFolder(fileSystem_, S, T, checkedNames, rule, progress_);
     const int n = static_cast<int>(files.size());
     for (int k = 1; k <= n; ++k) {
         const ListedFile& file = files[k - 1];

@@ -1,6 +1,5 @@
 #include "engine/ErrorCapture.h"
 #include "engine/PasteRun.h"
-#include "engine/TargetChecks.h"
 #include "engine/TargetPaths.h"
 
 #include <chrono>
@@ -72,21 +71,6 @@ void PasteRun::copyTree(const CopyRequest& request, CopyResult& result) {
             const QString target = i == 0 ? targetRoot : targetOf(i);
             // Made before the mark is read: a marked folder still exists in the target, empty.
             makeSureFolderExists(target, source);
-            if (i == 0) {
-                // What the target cannot hold of the tree's folders ends the copy before one is made.
-                const host::TargetFolderTraits traits = fileSystem_.prepareTargetFolder(
-                    targetRoot, startFolder, [this] { progress_.betweenFiles(); });
-                // A target without times is said at once: which of the folders below hold files is not
-                // known before they are made.
-                if (!traits.keepsTimes && n > 1)
-                    throw host::HostError(host::errors::TimeNotKept, targetRoot);
-                if (traits.windowsNames || traits.foldsNames) {
-                    QStringList targets;
-                    for (int j = 1; j < n; ++j)
-                        targets.append(targetOf(j));
-                    refuseFolderNames(traits, targets);
-                }
-            }
             // Read now, so marks set while the walk runs count for the folders still to come.
             if (!progress_.folderExcluded(i))
                 captureError(result, [&] { copyFolder(source, target, request.rule); });

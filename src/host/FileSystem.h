@@ -44,6 +44,14 @@ struct TargetFolderTraits {
     bool foldsNames = false;
     // Names with : * ? " < > | or ending in a dot or a space cannot stand there (FAT, exFAT, NTFS).
     bool windowsNames = false;
+    // Its driver cannot make names with letters beyond ASCII (some FAT drivers).
+    bool asciiNamesOnly = false;
+    // The largest file it holds, in bytes; 0 where it sets no limit of its own (FAT32: 4 GiB - 1).
+    qint64 largestFile = 0;
+
+    // Whether a name or a file of the copy may be refused here: only then is the whole tree looked
+    // through before anything is written.
+    bool refusesSome() const { return foldsNames || windowsNames || asciiNamesOnly || largestFile > 0; }
 };
 
 // Whether two file times, in whole seconds, fall in the same tick of tick seconds.
@@ -115,6 +123,11 @@ public:
     TargetFolderTraits prepareTargetFolder(const QString& targetFolder, const QString& sourceFolder) {
         return prepareTargetFolder(targetFolder, sourceFolder, {});
     }
+    // What a folder at targetFolder keeps, or would keep once made: a folder that does not exist yet lies
+    // on the file system of the nearest folder above it that does, and folds names as that one does.
+    // Found as prepareTargetFolder finds it (by writing a probe there once per file system and run), but
+    // nothing of the copy is written and nothing is swept. Call it after confineWritesTo.
+    virtual TargetFolderTraits targetFolderTraits(const QString& targetFolder) = 0;
     // Puts everything written since confineWritesTo on the disk, each file system written once;
     // whileWaiting runs every few milliseconds until it is done. A write-back error raises an error.
     virtual void flushWrites(const std::function<void()>& whileWaiting) = 0;

@@ -11,6 +11,8 @@
 struct DravelinPublicState {
     qint32 ErrorCode = 0;      // number of the error that ended the last copy routine; 0 = none
     QString ErrorPath;         // the file or folder that error concerns, where it names one
+    QString ErrorDetail;       // what exactly is wrong there, where the number alone does not say it
+    qint32 MoreErrors = 0;     // how many more the target would refuse, found before anything was written
     QString PathWithBackslash; // argument and result of MakePathWithBackslashSub
     QString BronDirectorie;    // the source folder
     QString DoelDirectorie;    // the target folder

@@ -427,6 +427,28 @@ private slots:
         QVERIFY(fixture.form->fraUp->isEnabled());
     }
 
+    // What the target cannot hold is all found before anything is written: the status gives the first,
+    // what exactly is wrong with it, and how many more there are; the next run starts afresh.
+    void problemsFoundBeforeTheRunAreCounted() {
+        WindowFixture fixture;
+        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")),
+                  {"a.txt", "plan:1.txt", "plan:2.txt", "FAQ", "faq"});
+        host::TargetFolderTraits fat;
+        fat.foldsNames = true;
+        fat.windowsNames = true;
+        fixture.fs.claimedTraits = fat;
+        createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
+        requestCopy(fixture, QStringLiteral("c:\\src"), 1, QStringLiteral("d:\\dst"));
+
+        QStringList expected =
+            failureLines(host::errors::NamesFoldTogether, QStringLiteral("d:\\dst\\FAQ en d:\\dst\\faq"));
+        expected[3] += QStringLiteral(": deze twee bestanden worden één");
+        expected.append(QStringLiteral("en nog 2"));
+        QCOMPARE(lines(statusAfterPaste(fixture, 1)), expected);
+        QCOMPARE(fixture.form->FilesCopied, 0);
+        QVERIFY(QDir(fixture.drives.native(QStringLiteral("d:\\dst"))).isEmpty());
+    }
+
     // The status box is about one line high: a failure shows its reason there rather than its first
     // line, and the whole status, the file included, as the box's tooltip.
     void failureShowsItsReasonInTheBox() {

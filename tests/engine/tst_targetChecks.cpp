@@ -5,9 +5,11 @@
 
 #include "host/HostError.h"
 #include "support/EngineFixture.h"
+#include "support/RecordingProgress.h"
 #include "support/TreeFiles.h"
 
 #include <QDir>
+#include <QLocale>
 #include <QTest>
 
 using namespace testing;
@@ -91,38 +93,159 @@ private slots:
         QCOMPARE(fixture.fs.copies, 0);
     }
 
-    // Twins in a folder further down the tree end the walk there: the folders before it are copied.
-    void twinsBelowEndTheWalkThere() {
+    // Whatever the target refuses anywhere in the tree is found before anything is written: the first,
+    // in the order the copy would meet it, ends the run, and the rest are counted, so that all of them
+    // can be mended before the next Start.
+    void everyProblemOfTheTreeIsFoundBeforeAnyWrite_data() { addRuleRows(); }
+    void everyProblemOfTheTreeIsFoundBeforeAnyWrite() {
+        QFETCH(PasteRule, rule);
         EngineFixture fixture;
-        makeFiles(fixture.native(QStringLiteral("c:\\src")), {"top.txt", "sub/A.txt", "sub/a.txt"});
-        fixture.fs.claimedTraits = foldingTarget();
+        makeFiles(fixture.native(QStringLiteral("c:\\src")),
+                  {"top.txt", "doc/FAQ.html", "doc/faq.html", "doc/x/plan:2024.txt", "foto/Vakantie/a.jpg",
+                   "foto/vakantie/b.jpg", "z/notes."});
+        fixture.fs.claimedTraits = windowsTarget();
 
-        QCOMPARE(outcome(paste(fixture, CopyCommand::FolderTree, PasteRule::ReplaceAll, {})),
-                 outcome(1, host::errors::NamesFoldTogether,
-                         QStringLiteral("d:\\dst\\sub\\A.txt en d:\\dst\\sub\\a.txt")));
-        QCOMPARE(names(filesPicture(fixture.native(QStringLiteral("d:\\dst")))), QStringList{"top.txt"});
+        const engine::CopyResult result = paste(fixture, CopyCommand::FolderTree, rule, {});
+
+        QCOMPARE(outcome(result),
+                 outcome(0, host::errors::NamesFoldTogether,
+                         QStringLiteral("d:\\dst\\doc\\FAQ.html en d:\\dst\\doc\\faq.html")));
+        QCOMPARE(result.errorDetail, QStringLiteral("deze twee bestanden worden één"));
+        QCOMPARE(result.moreErrors, 3);
+        QVERIFY(foldersPicture(fixture.native(QStringLiteral("d:\\dst"))).isEmpty());
+        QVERIFY(filesPicture(fixture.native(QStringLiteral("d:\\dst"))).isEmpty());
     }
 
-    // A name with a character FAT and exFAT refuse, or ending in a dot or a space, ends the paste with
-    // an error that names it; the file system would otherwise say "not found" or drop the dot.
+    // Each folder is looked at with the traits of the file system it lies on: twins below a FAT stick
+    // mounted inside the target end the run, the same twins beside it on the target's own file system
+    // do not, and a stick's folders that would merge are named as folders.
+    void eachFolderHasTheTraitsOfItsOwnDrive_data() {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<QString>("detail");
+        QTest::newRow("folder twins on the stick")
+            << QStringList{"stick/Foto/a.jpg", "stick/foto/a.jpg"}
+            << outcome(0, host::errors::NamesFoldTogether,
+                       QStringLiteral("d:\\dst\\stick\\Foto en d:\\dst\\stick\\foto"))
+            << QStringLiteral("deze twee mappen worden één");
+        QTest::newRow("a folder and a file on the stick")
+            << QStringList{"stick/Foto/a.jpg", "stick/foto"}
+            << outcome(0, host::errors::NamesFoldTogether,
+                       QStringLiteral("d:\\dst\\stick\\Foto en d:\\dst\\stick\\foto"))
+            << QStringLiteral("deze map en dit bestand worden één");
+        QTest::newRow("twins beside the stick")
+            << QStringList{"stick/a.jpg", "Foto/a.jpg", "foto/a.jpg"} << outcome(3) << QString();
+    }
+    void eachFolderHasTheTraitsOfItsOwnDrive() {
+        QFETCH(QStringList, files);
+        QFETCH(QString, outcome);
+        QFETCH(QString, detail);
+        EngineFixture fixture;
+        makeFiles(fixture.native(QStringLiteral("c:\\src")), files);
+        createFolder(fixture.native(QStringLiteral("d:\\dst\\stick")));
+        fixture.fs.claimedTraitsBelow.insert(QStringLiteral("d:\\dst\\stick"), windowsTarget());
+
+        const engine::CopyResult result = paste(fixture, CopyCommand::FolderTree, PasteRule::ReplaceAll, {});
+
+        QCOMPARE(::outcome(result), outcome);
+        QCOMPARE(result.errorDetail, detail);
+    }
+
+    // A folder marked in the exclusion list has no files to copy, so none of them can be refused.
+    void filesOfAMarkedFolderAreNotLookedAt() {
+        EngineFixture fixture;
+        makeFiles(fixture.native(QStringLiteral("c:\\src")), {"a.txt", "old/FAQ.html", "old/faq.html"});
+        fixture.fs.claimedTraits = windowsTarget();
+        createFolder(fixture.native(QStringLiteral("d:\\dst")));
+        engine::CopyRequest request =
+            requestFor(fixture.engine, fixture.fs, CopyCommand::FolderTree, PasteRule::ReplaceAll,
+                       QStringLiteral("c:\\src"), QStringLiteral("d:\\dst"), {});
+        RecordingProgress progress;
+        progress.marked = {1};
+
+        QCOMPARE(outcome(fixture.engine.run(request, progress)), outcome(1));
+    }
+
+    // A file larger than the target holds, or a name its driver cannot make, ends the run before any
+    // file is written, naming the file and saying why.
+    void filesAndNamesTheDriveCannotTake_data() {
+        QTest::addColumn<CopyCommand>("command");
+        QTest::addColumn<PasteRule>("rule");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("detail");
+        addPasteRows(
+            [](QTestData& row, CopyCommand) {
+                row << QStringLiteral("groot.bin") << host::errors::FileTooLarge
+                    << QStringLiteral("het doelstation houdt ten hoogste ") + QLocale::system().toString(20) +
+                           QStringLiteral(" bytes per bestand");
+            },
+            ", too large");
+        addPasteRows(
+            [](QTestData& row, CopyCommand) {
+                row << QStringLiteral("café.txt") << host::errors::NameNotAllowed
+                    << QStringLiteral("een teken dat dit station niet kan schrijven (é)");
+            },
+            ", beyond ASCII");
+    }
+    void filesAndNamesTheDriveCannotTake() {
+        QFETCH(CopyCommand, command);
+        QFETCH(PasteRule, rule);
+        QFETCH(QString, name);
+        QFETCH(int, error);
+        QFETCH(QString, detail);
+        EngineFixture fixture;
+        makeFiles(fixture.native(QStringLiteral("c:\\src")), {"a.txt", name}); // 15 and 27 bytes
+        host::TargetFolderTraits traits;
+        traits.largestFile = 20;
+        traits.asciiNamesOnly = true;
+        fixture.fs.claimedTraits = traits;
+
+        const engine::CopyResult result = paste(fixture, command, rule, {"a.txt", name});
+
+        const QString at =
+            error == host::errors::FileTooLarge ? QStringLiteral("c:\\src\\") : QStringLiteral("d:\\dst\\");
+        QCOMPARE(outcome(result), outcome(0, error, at + name));
+        QCOMPARE(result.errorDetail, detail);
+        QCOMPARE(fixture.fs.copies, 0);
+    }
+
+    // A name with a character FAT, exFAT and NTFS refuse, ending in a dot or a space, or one Windows
+    // keeps for a device, ends the paste with an error that names it and says what is wrong; the file
+    // system would otherwise say "not found", drop the dot, or leave a file Windows cannot open.
     void namesTheTargetCannotHoldEndTheRun_data() {
         QTest::addColumn<CopyCommand>("command");
         QTest::addColumn<PasteRule>("rule");
         QTest::addColumn<QString>("name");
-        for (const char* name : {"plan:2024.txt", "wat?.txt", "notes.", "trailing "})
-            addPasteRows([name](QTestData& row, CopyCommand) { row << QString::fromUtf8(name); },
-                         (QByteArray(", ") + name).constData());
+        QTest::addColumn<QString>("why");
+        const std::pair<const char*, const char*> names[] = {
+            {"plan:2024.txt", "een dubbele punt (:)"},
+            {"wat?.txt", "een vraagteken (?)"},
+            {"notes.", "een punt aan het eind"},
+            {"trailing ", "een spatie aan het eind"},
+            {"con.txt", "een naam die Windows voor een apparaat gebruikt"},
+            {"a\x01b", "een stuurteken"}};
+        for (const auto& row : names)
+            addPasteRows(
+                [row](QTestData& data, CopyCommand) {
+                    data << QString::fromUtf8(row.first) << QString::fromUtf8(row.second);
+                },
+                (QByteArray(", ") + row.first).constData());
     }
     void namesTheTargetCannotHoldEndTheRun() {
         QFETCH(CopyCommand, command);
         QFETCH(PasteRule, rule);
         QFETCH(QString, name);
+        QFETCH(QString, why);
         EngineFixture fixture;
         makeFiles(fixture.native(QStringLiteral("c:\\src")), {"a.txt", name});
         fixture.fs.claimedTraits = windowsTarget();
 
-        QCOMPARE(outcome(paste(fixture, command, rule, {"a.txt", name})),
+        const engine::CopyResult result = paste(fixture, command, rule, {"a.txt", name});
+
+        QCOMPARE(outcome(result),
                  outcome(0, host::errors::NameNotAllowed, QStringLiteral("d:\\dst\\") + name));
+        QCOMPARE(result.errorDetail, why);
         QCOMPARE(fixture.fs.copies, 0);
     }
 
@@ -140,30 +263,38 @@ private slots:
     }
 
     // A target that keeps no time would be copied again by every later "only where needed": that is
-    // said at once, in both rules, before a file is written.
-    void targetWithoutTimesEndsTheRun_data() { addPasteColumnsAndRows(); }
-    void targetWithoutTimesEndsTheRun() {
+    // said at once, before a file is written, naming the folder the same way for every command.
+    // Replacing needs no time: the content is copied, and the paste is done.
+    void targetWithoutTimes_data() { addPasteColumnsAndRows(); }
+    void targetWithoutTimes() {
         QFETCH(CopyCommand, command);
         QFETCH(PasteRule, rule);
         EngineFixture fixture;
         makeFiles(fixture.native(QStringLiteral("c:\\src")), {"a.txt"});
         fixture.fs.claimedTraits = timelessTarget();
 
-        QCOMPARE(outcome(paste(fixture, command, rule, {"a.txt"})),
-                 outcome(0, host::errors::TimeNotKept, QStringLiteral("d:\\dst\\")));
-        QCOMPARE(fixture.fs.copies, 0);
+        const engine::CopyResult result = paste(fixture, command, rule, {"a.txt"});
+
+        if (rule == PasteRule::OnlyWhereNeeded) {
+            QCOMPARE(outcome(result), outcome(0, host::errors::TimeNotKept, QStringLiteral("d:\\dst")));
+            QCOMPARE(fixture.fs.copies, 0);
+        } else {
+            QCOMPARE(outcome(result), outcome(1));
+            QCOMPARE(filesIn(fixture, QStringLiteral("d:\\dst")), QStringList{"a.txt"});
+        }
     }
 
     // Also where the start folder has no file of its own, a target without times ends the tree paste
-    // before a folder below the target is made.
+    // before a folder below the target is made; the folder named is the one whose files would go there.
     void targetWithoutTimesEndsTheTreeBeforeItsFolders() {
         EngineFixture fixture;
         makeFiles(fixture.native(QStringLiteral("c:\\src")), {"sub/a.txt"});
         fixture.fs.claimedTraits = timelessTarget();
 
-        const engine::CopyResult result = paste(fixture, CopyCommand::FolderTree, PasteRule::ReplaceAll, {});
+        const engine::CopyResult result =
+            paste(fixture, CopyCommand::FolderTree, PasteRule::OnlyWhereNeeded, {});
 
-        QCOMPARE(result.errorNumber, host::errors::TimeNotKept);
+        QCOMPARE(outcome(result), outcome(0, host::errors::TimeNotKept, QStringLiteral("d:\\dst\\sub")));
         QCOMPARE(foldersPicture(fixture.native(QStringLiteral("d:\\dst"))), QStringList());
     }
 

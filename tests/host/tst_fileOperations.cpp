@@ -204,10 +204,30 @@ private slots:
         QCOMPARE(errorOf([&] { drives.real.driveSpace("q:\\"); }), host::errors::DriveNotReady);
     }
 
+    // Every errno a copy meets ends in a Dutch text: a drive that went away (a pulled stick, a dropped
+    // share) is "not ready", and what the table lacks still never shows the system's English.
+    void errorTexts_data() {
+        QTest::addColumn<int>("err");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("denied") << EACCES << host::errors::PermissionDenied
+                                << QStringLiteral("Toegang geweigerd");
+        for (const int err : {ENOTCONN, ECONNABORTED, ENODEV, ENXIO, ESHUTDOWN, EHOSTDOWN})
+            QTest::newRow(strerrorname_np(err))
+                << err << host::errors::DriveNotReady << QStringLiteral("Het station is niet gereed");
+        QTest::newRow("EFBIG") << EFBIG << host::errors::GenericBase + EFBIG
+                               << QStringLiteral("Het bestand is te groot voor het doelstation");
+        QTest::newRow("EDOM, outside every table")
+            << EDOM << host::errors::GenericBase + EDOM << QStringLiteral("Systeemfout EDOM");
+    }
     void errorTexts() {
-        QCOMPARE(host::errorText(host::errors::PermissionDenied), QStringLiteral("Toegang geweigerd"));
-        QCOMPARE(host::errorText(host::errors::GenericBase + EISDIR),
-                 QString::fromLocal8Bit(strerror(EISDIR)));
+        QFETCH(int, err);
+        QFETCH(int, number);
+        QFETCH(QString, text);
+        QCOMPARE(host::errorNumberForErrno(err), number);
+        QCOMPARE(host::errorText(number), text);
+        QCOMPARE(host::HostError(number, QStringLiteral("c:\\a"), QStringLiteral("waarom")).text(),
+                 text + QStringLiteral(": waarom"));
     }
 };
 

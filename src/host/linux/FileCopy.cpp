@@ -442,6 +442,16 @@ bool timeCannotBeKept(int err) {
     return err == ENOSYS || err == EOPNOTSUPP || err == EPERM;
 }
 
+// An SFTP server without the extension for it renames no file over another: sshfs says EPERM, which is
+// no lack of rights (the copy was just made in that folder).
+bool refusedRenamingOverFile(int folder, const QByteArray& name, int err) {
+    constexpr long fuseMagic = 0x65735546;
+    struct statfs fs {};
+    struct stat existing {};
+    return (err == EPERM || err == ENOSYS || err == EOPNOTSUPP) && ::fstatfs(folder, &fs) == 0 &&
+           fs.f_type == fuseMagic && ::fstatat(folder, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
 // Where a file system gave the published file a time of its own (FAT through FUSE gives a renamed file
 // the time of the renaming), the source's time is set again, on the file as it now stands.
 CopyFailure keepTimeAfterPublishing(int folder, const QByteArray& name, const struct stat& source, int tick) {
@@ -512,11 +522,12 @@ CopyFailure copyOnce(const NativePlace& source, int targetFolder, dev_t targetDe
             return targetFailure(modeError);
     }
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    if (::futimens(draft.fd(), times) != 0)
+    if (targetTimes.kept && ::futimens(draft.fd(), times) != 0)
         return timeCannotBeKept(errno) ? CopyFailure{Kind::TimeNotKept, errno, false} : targetFailure(errno);
     if (const int publishError = draft.publish())
-        return targetFailure(publishError);
-    if (targetTimes.lookAfterPublishing)
+        return refusedRenamingOverFile(targetFolder, name, publishError) ? failure(Kind::CannotReplace)
+                                                                         : targetFailure(publishError);
+    if (targetTimes.kept && targetTimes.lookAfterPublishing)
         return keepTimeAfterPublishing(targetFolder, name, before, targetTimes.tick);
     return {};
 }

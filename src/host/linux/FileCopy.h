@@ -40,6 +40,7 @@ struct CopyFailure {
         NotRegularFile, // the source is no longer a regular file (a FIFO, a device, a folder)
         SourceChanged,  // the source kept changing while it was copied
         TimeNotKept,    // the target refuses to take the source's time
+        CannotReplace,  // the drive cannot rename a file over another (a share without that extension)
     };
     Kind kind = Kind::None;
     int err = 0;           // errno, for Kind::Errno
@@ -66,6 +67,9 @@ struct TargetTimes {
     // Whether the time of the published file must be looked at again: FAT through FUSE gives a file the
     // time of its renaming.
     bool lookAfterPublishing = false;
+    // False where the target keeps no times at all (some phones and cameras): its content is copied
+    // without one.
+    bool kept = true;
 };
 
 // targetDevice is the target folder's device (a clone is not tried again between devices that refused);

@@ -391,11 +391,9 @@ struct LinuxFileSystem::Impl {
 
     // A name written into a folder of the target must be one the target can hold.
     void checkWritable(const OpenFolder& folder, QStringView name, const QString& path) {
-        const TargetFolderTraits& traits = traitsOf(folder);
-        if (!traits.keepsTimes)
-            throw HostError(errors::TimeNotKept, path);
-        if (traits.windowsNames && !windowsCanHold(name))
-            throw HostError(errors::NameNotAllowed, path);
+        const QString why = whyTargetCannotHold(name, traitsOf(folder));
+        if (!why.isEmpty())
+            throw HostError(errors::NameNotAllowed, path, why);
     }
 
     // The permission bits a new folder takes: the model's, and always the owner's own, so that the
@@ -496,7 +494,7 @@ void LinuxFileSystem::copyFile(const QString& source, const QString& target,
     impl_->checkWritable(folder, name, target);
     impl_->noteWritten(folder);
     const Impl::DeviceTraits& device = impl_->deviceTraitsOf(folder);
-    const TargetTimes times{device.traits.timeTick, !device.linuxOwn};
+    const TargetTimes times{device.traits.timeTick, !device.linuxOwn, device.traits.keepsTimes};
     const CopyFailure failure = copyNativeFile(from, folder.fd.get(), folder.device, names::toNative(name),
                                                times, impl_->seams, betweenSlices);
     switch (failure.kind) {
@@ -508,6 +506,8 @@ void LinuxFileSystem::copyFile(const QString& source, const QString& target,
         throw HostError(errors::SourceChanged, source);
     case CopyFailure::Kind::TimeNotKept:
         throw HostError(errors::TimeNotKept, target);
+    case CopyFailure::Kind::CannotReplace:
+        throw HostError(errors::CannotReplaceThere, target);
     case CopyFailure::Kind::Errno:
         break;
     }
@@ -517,7 +517,7 @@ void LinuxFileSystem::copyFile(const QString& source, const QString& target,
     }
     // A name refused as it is made: the file system does not allow it.
     if (!failure.atSource && (failure.err == EINVAL || failure.err == EILSEQ))
-        throw HostError(errors::NameNotAllowed, target);
+        throw HostError(errors::NameNotAllowed, target, QStringLiteral("het station weigert hem"));
     throw HostError(errorNumberForErrno(failure.err), failure.atSource ? source : target);
 }
 
@@ -527,8 +527,7 @@ void LinuxFileSystem::createFolder(const QString& folder, const QString& modelFo
         throw HostError(errors::PathNotFound, folder);
     const mode_t mode = impl_->folderMode(modelFolder);
     const Impl::OpenFolder& parent = impl_->writeFolder(parts.text(parts.names.size() - 1));
-    if (impl_->traitsOf(parent).windowsNames && !windowsCanHold(parts.names.last()))
-        throw HostError(errors::NameNotAllowed, folder);
+    impl_->checkWritable(parent, parts.names.last(), folder);
     impl_->noteWritten(parent);
     const QByteArray name = names::toNative(parts.names.last());
     if (::mkdirat(parent.fd.get(), name.constData(), mode) != 0)
@@ -632,6 +631,25 @@ TargetFolderTraits LinuxFileSystem::prepareTargetFolder(const QString& targetFol
     traits.foldsNames = traits.foldsNames || impl_->foldsCase(folder);
     traits.timeTick = std::max(traits.timeTick, timeTickOfType(static_cast<long>(sourceFileSystem.f_type)));
     return traits;
+}
+
+TargetFolderTraits LinuxFileSystem::targetFolderTraits(const QString& targetFolder) {
+    PathParts parts = impl_->parse(targetFolder);
+    for (;;) {
+        Fd fd(::open(parts.native().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (fd.get() >= 0) {
+            struct stat st {};
+            if (::fstat(fd.get(), &st) != 0)
+                throw HostError(errorNumberForErrno(errno), parts.text());
+            Impl::OpenFolder folder{std::move(fd), st.st_dev, st.st_ino, parts.text(), {AT_FDCWD, {}}};
+            TargetFolderTraits traits = impl_->traitsOf(folder);
+            traits.foldsNames = traits.foldsNames || impl_->foldsCase(folder);
+            return traits;
+        }
+        if (errno != ENOENT || parts.names.isEmpty())
+            throw HostError(folderErrorFor(errno), targetFolder);
+        parts.names.removeLast();
+    }
 }
 
 void LinuxFileSystem::flushWrites(const std::function<void()>& whileWaiting) {

@@ -10,6 +10,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace host {
@@ -24,6 +25,35 @@ constexpr long bcachefsMagic = 0xCA451A4E;
 // A time with an odd second and a fraction: what a file system makes of it shows how finely it keeps
 // times (FAT goes down to the even second below).
 constexpr struct timespec probeTime { 1000000001, 500000000 };
+
+// FAT keeps times to the even second in directory entries whose size field has 32 bits.
+constexpr qint64 largestFatFile = (qint64(1) << 32) - 1;
+
+// The kernel's own NTFS drivers (ntfs3, and the old ntfs).
+constexpr long ntfs3Magic = 0x7366746E;
+constexpr long ntfsMagic = 0x5346544E;
+
+// NTFS shows the attributes of its files through an extended attribute of its own, in ntfs-3g and in
+// the kernel's driver alike: how it is told apart where FUSE hides which file system it serves.
+bool isNtfs(int file) {
+    struct statfs fs {};
+    if (::fstatfs(file, &fs) == 0 && (fs.f_type == ntfs3Magic || fs.f_type == ntfsMagic))
+        return true;
+    char attributes[4];
+    return ::fgetxattr(file, "system.ntfs_attrib_be", attributes, sizeof attributes) >= 0;
+}
+
+// Whether the driver can make a name with a letter beyond ASCII beside the probe: some FAT drivers
+// cannot, and refuse it only when a file takes it.
+bool makesOnlyAsciiNames(int folder, const QByteArray& probeName) {
+    const QByteArray name = probeName + "\xc3\xa9"; // an e with an acute accent
+    const int made = ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (made < 0)
+        return errno != ENOSPC && errno != EDQUOT && errno != EIO && errno != EROFS;
+    ::close(made);
+    ::unlinkat(folder, name.constData(), 0);
+    return false;
+}
 
 bool timeCannotBeSet(int err) {
     return err == ENOSYS || err == EOPNOTSUPP || err == EPERM;
@@ -92,14 +122,19 @@ int findTargetTraits(int folder, TargetFolderTraits& traits) {
         traits.timeTick = 1;
     } else if (kept.st_mtim.tv_sec == probeTime.tv_sec - 1 || kept.st_mtim.tv_sec == probeTime.tv_sec + 1) {
         traits.timeTick = 2;
+        // Finding the limit by asking for a longer file would fill the whole stick on some drivers.
+        traits.largestFile = largestFatFile;
     } else {
         traits.keepsTimes = false;
     }
     // The same name in capitals finds the file where the file system folds names.
     struct stat folded {};
     traits.foldsNames = ::fstatat(folder, name.toUpper().constData(), &folded, AT_SYMLINK_NOFOLLOW) == 0;
-    // Those that fold names are FAT, exFAT, NTFS and Windows' network shares: all keep its rules.
-    traits.windowsNames = traits.foldsNames;
+    // Those that fold names are FAT, exFAT, NTFS and Windows' network shares: all keep its rules. NTFS
+    // through ntfs-3g does not fold, but such a disk is there to be read by Windows, which would.
+    traits.windowsNames = traits.foldsNames || isNtfs(file.get());
+    traits.foldsNames = traits.windowsNames;
+    traits.asciiNamesOnly = makesOnlyAsciiNames(folder, name);
     return 0;
 }
 

@@ -52,7 +52,33 @@ TargetFolderTraits ScriptedFileSystem::prepareTargetFolder(const QString& target
                                                            const QString& sourceFolder,
                                                            const std::function<void()>& betweenParts) {
     const TargetFolderTraits real = real_.prepareTargetFolder(targetFolder, sourceFolder, betweenParts);
-    return claimedTraits ? *claimedTraits : real;
+    return claimedTraitsOf(targetFolder).value_or(real);
+}
+
+TargetFolderTraits ScriptedFileSystem::targetFolderTraits(const QString& targetFolder) {
+    const TargetFolderTraits real = real_.targetFolderTraits(targetFolder);
+    return claimedTraitsOf(targetFolder).value_or(real);
+}
+
+std::optional<TargetFolderTraits> ScriptedFileSystem::claimedTraitsOf(const QString& targetFolderText) const {
+    // A folder path may come with a backslash at its end, as the copy writes it.
+    const QString targetFolder = targetFolderText.size() > 3 && targetFolderText.endsWith(QLatin1Char('\\'))
+                                     ? targetFolderText.chopped(1)
+                                     : targetFolderText;
+    QString deepest;
+    std::optional<TargetFolderTraits> claimed = claimedTraits;
+    for (auto it = claimedTraitsBelow.constBegin(); it != claimedTraitsBelow.constEnd(); ++it) {
+        const QString& top = it.key();
+        const bool below =
+            targetFolder == top ||
+            (targetFolder.startsWith(top) &&
+             (top.endsWith(QLatin1Char('\\')) || targetFolder.at(top.size()) == QLatin1Char('\\')));
+        if (below && top.size() >= deepest.size()) {
+            deepest = top;
+            claimed = it.value();
+        }
+    }
+    return claimed;
 }
 
 void ScriptedFileSystem::flushWrites(const std::function<void()>& whileWaiting) {

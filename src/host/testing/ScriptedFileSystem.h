@@ -36,6 +36,9 @@ public:
     std::function<void(const QString&)> beforeFolderRead;
     // What every target folder is said to keep, in place of what the real one keeps (a FAT stick, say).
     std::optional<TargetFolderTraits> claimedTraits;
+    // What a folder and every folder below it are said to keep, as if a drive were mounted there; the
+    // deepest one that holds a target folder counts, before claimedTraits.
+    QHash<QString, TargetFolderTraits> claimedTraitsBelow;
     // Putting the writes on the disk fails with the error number.
     int failingFlush = 0;
     // Counts the flushes at the ends of runs.
@@ -65,6 +68,7 @@ public:
     std::optional<qint64> existingFileTime(const QString& path) override {
         return real_.existingFileTime(path);
     }
+    TargetFolderTraits targetFolderTraits(const QString& targetFolder) override;
     using FileSystem::prepareTargetFolder;
     TargetFolderTraits prepareTargetFolder(const QString& targetFolder, const QString& sourceFolder,
                                            const std::function<void()>& betweenParts) override;
@@ -75,6 +79,8 @@ public:
     }
 
 private:
+    // The traits a test claims for a target folder, where it claims any.
+    std::optional<TargetFolderTraits> claimedTraitsOf(const QString& targetFolder) const;
     void failIfListed(const QHash<QString, int>& list, const QString& path) const;
     void failFolderReadIfScripted(const QString& folder) const;
 

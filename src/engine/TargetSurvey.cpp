@@ -1,0 +1,166 @@
+#include "engine/TargetSurvey.h"
+
+#include "engine/TargetPaths.h"
+#include "host/TargetNames.h"
+
+#include <QHash>
+#include <QLocale>
+
+namespace engine {
+
+void TargetProblems::add(host::HostError problem) {
+    if (first)
+        ++more;
+    else
+        first.emplace(std::move(problem));
+}
+
+namespace {
+
+// One target folder of the paste, with what will be written into it.
+struct PlannedFolder {
+    QString source;          // the source folder, ending in a backslash
+    QString target;          // the target folder as the copy names it
+    QStringList subfolders;  // names of the folders the copy makes in it
+    bool filesToo = true;    // whether its files are copied (not marked)
+    QStringList checkedOnly; // where only the checked files of the list are copied: their names
+    bool onlyChecked = false;
+    host::TargetFolderTraits traits;
+};
+
+QString folderForm(const QString& folder) {
+    return folder.size() > 3 && folder.endsWith(QLatin1Char('\\')) ? folder.chopped(1) : folder;
+}
+
+QString lastName(const QString& path) {
+    return path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1);
+}
+
+QString twinsText(bool firstIsFolder, bool secondIsFolder) {
+    if (firstIsFolder && secondIsFolder)
+        return QStringLiteral("deze twee mappen worden één");
+    if (!firstIsFolder && !secondIsFolder)
+        return QStringLiteral("deze twee bestanden worden één");
+    return QStringLiteral("deze map en dit bestand worden één");
+}
+
+class Survey {
+public:
+    Survey(host::FileSystem& fileSystem, const CopyRequest& request)
+        : fileSystem_(fileSystem)
+        , request_(request) {}
+
+    void look(PlannedFolder& folder, TargetProblems& problems) {
+        const host::TargetFolderTraits& traits = folder.traits;
+        QStringList files;
+        if (folder.onlyChecked)
+            files = folder.checkedOnly;
+        else if (folder.filesToo)
+            for (const host::FileEntry& entry :
+                 fileSystem_.fileEntries(folder.source, host::ReadOnlyDetail::NotNeeded))
+                files.append(entry.name);
+        if (!files.isEmpty() && !traits.keepsTimes && request_.rule == PasteRule::OnlyWhereNeeded)
+            problems.add(host::HostError(host::errors::TimeNotKept, folderForm(folder.target)));
+        const QString T = withBackslash(folder.target);
+        QHash<QString, std::pair<QString, bool>> byFoldedName;
+        const auto lookAtName = [&](const QString& name, bool isFolder) {
+            const QString why = host::whyTargetCannotHold(name, traits);
+            if (!why.isEmpty())
+                problems.add(host::HostError(host::errors::NameNotAllowed, T + name, why));
+            if (!traits.foldsNames)
+                return;
+            const QString folded = host::foldedName(name);
+            const auto twin = byFoldedName.constFind(folded);
+            if (twin == byFoldedName.constEnd()) {
+                byFoldedName.insert(folded, {name, isFolder});
+                return;
+            }
+            problems.add(host::HostError(host::errors::NamesFoldTogether,
+                                         T + twin->first + QStringLiteral(" en ") + T + name,
+                                         twinsText(twin->second, isFolder)));
+        };
+        for (const QString& name : folder.subfolders)
+            lookAtName(name, true);
+        for (const QString& name : files) {
+            lookAtName(name, false);
+            if (traits.largestFile > 0 && fileSystem_.fileLength(folder.source + name) > traits.largestFile)
+                problems.add(host::HostError(host::errors::FileTooLarge, folder.source + name,
+                                             QStringLiteral("het doelstation houdt ten hoogste ") +
+                                                 QLocale::system().toString(traits.largestFile) +
+                                                 QStringLiteral(" bytes per bestand")));
+        }
+    }
+
+private:
+    host::FileSystem& fileSystem_;
+    const CopyRequest& request_;
+};
+
+// The folders of a tree copy, each with the names of the folders made in it.
+QList<PlannedFolder> plannedTree(const CopyRequest& request) {
+    const QStringList& folders = request.folders;
+    const QString targetRootWithBackslash = withBackslash(request.target);
+    QList<PlannedFolder> planned;
+    planned.reserve(folders.size());
+    QHash<QString, qsizetype> indexOf;
+    indexOf.reserve(folders.size());
+    for (qsizetype i = 0; i < folders.size(); ++i) {
+        PlannedFolder folder;
+        folder.source = withBackslash(i == 0 ? request.source : folders[i]);
+        folder.target = i == 0 ? request.target
+                               : mappedTargetPath(targetRootWithBackslash,
+                                                  QStringView(folders[i]).mid(request.source.size()));
+        indexOf.insert(folders[i], i);
+        if (i > 0) {
+            const auto parent = indexOf.constFind(folders[i].left(folders[i].lastIndexOf(QLatin1Char('\\'))));
+            if (parent != indexOf.constEnd())
+                planned[*parent].subfolders.append(lastName(folders[i]));
+        }
+        planned.append(std::move(folder));
+    }
+    return planned;
+}
+
+} // namespace
+
+TargetProblems surveyTargets(host::FileSystem& fileSystem, const CopyRequest& request,
+                             CopyProgress& progress) {
+    QList<PlannedFolder> planned;
+    if (request.command == CopyCommand::FolderTree) {
+        planned = plannedTree(request);
+    } else {
+        PlannedFolder folder{withBackslash(request.source), request.target, {}, true, {}, false, {}};
+        if (request.command == CopyCommand::CheckedFiles) {
+            folder.onlyChecked = true;
+            for (const ListedFile& file : request.files)
+                if (file.checked)
+                    folder.checkedOnly.append(file.name);
+        }
+        planned.append(std::move(folder));
+    }
+    bool anyRefuses = false;
+    for (PlannedFolder& folder : planned) {
+        folder.traits = fileSystem.targetFolderTraits(folder.target);
+        anyRefuses = anyRefuses || folder.traits.refusesSome() ||
+                     (!folder.traits.keepsTimes && request.rule == PasteRule::OnlyWhereNeeded);
+    }
+    TargetProblems problems;
+    if (!anyRefuses)
+        return problems;
+    // The marks as they stand now: the user marks what was found, and starts again.
+    if (request.command == CopyCommand::FolderTree)
+        for (qsizetype i = 0; i < planned.size(); ++i)
+            planned[i].filesToo = !progress.folderExcluded(static_cast<int>(i));
+    Survey survey(fileSystem, request);
+    for (PlannedFolder& folder : planned) {
+        survey.look(folder, problems);
+        progress.betweenFiles();
+        if (progress.stopRequested()) {
+            problems.stopped = true;
+            break;
+        }
+    }
+    return problems;
+}
+
+} // namespace engine
