@@ -5,16 +5,19 @@
 
 #include "host/HostError.h"
 #include "support/EngineFixture.h"
+#include "support/ImageDrive.h"
 #include "support/RecordingProgress.h"
 #include "support/TreeFiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <QTest>
 
 using namespace testing;
 using engine::CopyCommand;
 using engine::PasteRule;
+using testing::ImageKind;
 
 namespace {
 
@@ -149,6 +152,48 @@ private slots:
 
         QCOMPARE(::outcome(result), outcome);
         QCOMPARE(result.errorDetail, detail);
+    }
+
+    // The same with a real FAT stick (fusefat on an image) mounted inside the target: what the stick
+    // cannot take is found by writing a probe there, and ends the run before the stick, or the
+    // target's own file system beside it, gets a file or a folder.
+    void realStickInsideTheTarget_data() {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("folder twins") << QStringLiteral("stick/foto/a.jpg") << host::errors::NamesFoldTogether
+                                      << QStringLiteral("d:\\dst\\stick\\Foto en d:\\dst\\stick\\foto");
+        QTest::newRow("a letter the driver cannot make")
+            << QStringLiteral("stick/café.txt") << host::errors::NameNotAllowed
+            << QStringLiteral("d:\\dst\\stick\\café.txt");
+        QTest::newRow("a file larger than FAT holds")
+            << QStringLiteral("stick/groot.bin") << host::errors::FileTooLarge
+            << QStringLiteral("c:\\src\\stick\\groot.bin");
+    }
+    void realStickInsideTheTarget() {
+        QFETCH(QString, file);
+        QFETCH(int, error);
+        QFETCH(QString, path);
+        EngineFixture fixture;
+        const QString stick = fixture.native(QStringLiteral("d:\\dst\\stick"));
+        createFolder(stick);
+        const ImageDrive image(ImageKind::FatThroughFuse, stick);
+        if (!image.mounted())
+            QSKIP(qPrintable(image.whyNot()));
+        const QString source = fixture.native(QStringLiteral("c:\\src"));
+        makeFiles(source, {"a.txt", "stick/Foto/a.jpg"});
+        if (file.endsWith(QLatin1String(".bin"))) {
+            QFile large(source + QLatin1Char('/') + file); // sparse: no space taken on the source
+            QVERIFY(large.open(QIODevice::WriteOnly) && large.resize((qint64(1) << 32) + 1));
+        } else {
+            makeFiles(source, {file});
+        }
+
+        QCOMPARE(outcome(paste(fixture, CopyCommand::FolderTree, PasteRule::ReplaceAll, {})),
+                 outcome(0, error, path));
+        // The stick's image lies beside its mount point.
+        QCOMPARE(names(filesPicture(fixture.native(QStringLiteral("d:\\dst")))), QStringList{"stick.img"});
+        QCOMPARE(foldersPicture(fixture.native(QStringLiteral("d:\\dst"))), QStringList{"stick"});
     }
 
     // A folder marked in the exclusion list has no files to copy, so none of them can be refused.

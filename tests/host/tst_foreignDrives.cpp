@@ -46,20 +46,27 @@ void addImageRows() {
 class TestForeignDrives : public QObject {
     Q_OBJECT
 private slots:
-    // What a target keeps is found by writing there: FAT keeps times to two seconds, exFAT to one,
-    // both fold names and keep Windows' rules for them; ext2 is Linux's own.
+    // What a target keeps is found by writing there: FAT keeps times to two seconds, and with them
+    // sizes of 32 bits, exFAT to one, both fold names and keep Windows' rules for them, and fusefat
+    // cannot make a name beyond ASCII; ext2 is Linux's own.
     void targetTraitsAreFound_data() {
         QTest::addColumn<ImageKind>("kind");
         QTest::addColumn<int>("timeTick");
         QTest::addColumn<bool>("foldsNames");
-        QTest::newRow("FAT through FUSE") << ImageKind::FatThroughFuse << 2 << true;
-        QTest::newRow("exFAT through FUSE") << ImageKind::ExfatThroughFuse << 1 << true;
-        QTest::newRow("ext2, whole seconds") << ImageKind::Ext2WholeSeconds << 1 << false;
+        QTest::addColumn<bool>("asciiNamesOnly");
+        QTest::addColumn<qint64>("largestFile");
+        QTest::newRow("FAT through FUSE")
+            << ImageKind::FatThroughFuse << 2 << true << true << (qint64(1) << 32) - 1;
+        QTest::newRow("exFAT through FUSE") << ImageKind::ExfatThroughFuse << 1 << true << false << qint64(0);
+        QTest::newRow("ext2, whole seconds")
+            << ImageKind::Ext2WholeSeconds << 1 << false << false << qint64(0);
     }
     void targetTraitsAreFound() {
         QFETCH(ImageKind, kind);
         QFETCH(int, timeTick);
         QFETCH(bool, foldsNames);
+        QFETCH(bool, asciiNamesOnly);
+        QFETCH(qint64, largestFile);
         DrivesWithImage at(kind);
         if (!at.image.mounted())
             QSKIP(qPrintable(at.image.whyNot()));
@@ -69,6 +76,10 @@ private slots:
         QVERIFY(traits.keepsTimes);
         QCOMPARE(traits.foldsNames, foldsNames);
         QCOMPARE(traits.windowsNames, foldsNames);
+        QCOMPARE(traits.asciiNamesOnly, asciiNamesOnly);
+        QCOMPARE(traits.largestFile, largestFile);
+        // A folder not made yet has the traits of the one it will be made in.
+        QCOMPARE(at.drives.real.targetFolderTraits("d:\\nieuw\\map").largestFile, largestFile);
         // Finding it out leaves nothing behind.
         QVERIFY(testing::leftovers(at.drives.native("d:\\")).isEmpty());
     }
