@@ -24,8 +24,6 @@ namespace {
 // symbol, which a helper can look up, rather than in the system's English.
 QString genericText(int err) {
     switch (err) {
-    case EFBIG:
-        return QStringLiteral("Het bestand is te groot voor het doelstation");
     case EEXIST:
         return QStringLiteral("Er staat al iets met deze naam");
     case EISDIR:
@@ -149,6 +147,8 @@ int errorNumberForErrno(int err) {
         return errors::FileInUse;
     case EIO:
         return errors::IoError;
+    case EFBIG:
+        return errors::FileTooLarge;
     default:
         return errors::GenericBase + err;
     }

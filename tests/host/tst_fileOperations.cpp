@@ -215,8 +215,9 @@ private slots:
         for (const int err : {ENOTCONN, ECONNABORTED, ENODEV, ENXIO, ESHUTDOWN, EHOSTDOWN})
             QTest::newRow(strerrorname_np(err))
                 << err << host::errors::DriveNotReady << QStringLiteral("Het station is niet gereed");
-        QTest::newRow("EFBIG") << EFBIG << host::errors::GenericBase + EFBIG
-                               << QStringLiteral("Het bestand is te groot voor het doelstation");
+        QTest::newRow("EFBIG, a driver refusing mid-file")
+            << EFBIG << host::errors::FileTooLarge
+            << QStringLiteral("Het bestand is te groot voor het doelstation");
         QTest::newRow("EDOM, outside every table")
             << EDOM << host::errors::GenericBase + EDOM << QStringLiteral("Systeemfout EDOM");
     }
