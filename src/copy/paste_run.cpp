@@ -84,14 +84,29 @@ namespace {
 
 // The number and text of the error, and on the last line the file or folder it concerns: in a tree of
 // thousands of files the reason alone does not say where to look.
+QString failureHeading(qint32 errorNumber) {
+    return QStringLiteral("Er is een fout opgetreden! Fout: ") + QString::number(errorNumber);
+}
+
 QString failureText(qint32 errorNumber, const QString& errorPath, const QString& lineBreak) {
-    QString text = QStringLiteral("Er is een fout opgetreden! Fout: ") + QString::number(errorNumber) +
-                   lineBreak + QStringLiteral("Herstel de fout en begin opnieuw!") + lineBreak +
-                   QStringLiteral("FOUT:") + lineBreak + host::errorText(errorNumber);
+    QString text = failureHeading(errorNumber) + lineBreak +
+                   QStringLiteral("Herstel de fout en begin opnieuw!") + lineBreak + QStringLiteral("FOUT:") +
+                   lineBreak + host::errorText(errorNumber);
     if (!errorPath.isEmpty())
         text += lineBreak + errorPath;
     return text;
 }
+
+// What a notification says of a failure: the first line of the status, and the file it concerns.
+QString failureNotice(qint32 errorNumber, const QString& errorPath) {
+    QString text = failureHeading(errorNumber);
+    if (!errorPath.isEmpty())
+        text += QLatin1Char('\n') + errorPath;
+    return text;
+}
+
+const QString copyStopped = QStringLiteral("Het kopiëren is afgebroken!");
+const QString copyDone = QStringLiteral("De kopieopdracht is uitgevoerd!");
 
 // The line of a failure text that gives the reason; the path follows it.
 constexpr int failureReasonLine = 3;
@@ -177,21 +192,31 @@ void frmDravelin::runPastePanel() {
     ErrorCode = 0;
     ErrorPath.clear();
     showPasteStatus(QStringLiteral("Druk op Stop om te stoppen!"));
-    {
+    copyBeginsOnDesktop();
+    try {
         controls::PaintThrottle throttle(fraPlak, runningPaintIntervalMs);
         runCopyRoutine();
+    } catch (...) {
+        copyEndsOnDesktop({});
+        throw;
     }
-    if (StopPressed)
-        showPasteStatus(QStringLiteral("Het kopiëren is afgebroken!"));
-    else if (ErrorCode != 0)
+    QString closingText;
+    if (StopPressed) {
+        closingText = copyStopped;
+        showPasteStatus(closingText);
+    } else if (ErrorCode != 0) {
+        closingText = failureNotice(ErrorCode, ErrorPath);
         showPasteFailure();
-    else
-        showPasteStatus(QStringLiteral("De kopieopdracht is uitgevoerd!"));
+    } else {
+        closingText = copyDone;
+        showPasteStatus(closingText);
+    }
 
     // Finished
     cmdPlakStart->setEnabled(false);
     cmdPlakStop->setEnabled(false);
     cmdPlakEnd->setEnabled(true);
+    copyEndsOnDesktop(closingText);
     while (!EndPressed)
         toolkit_.waitForEvents();
     closePastePanel();
@@ -205,7 +230,14 @@ bool frmDravelin::scanSourceTree() {
     showPasteStatus(QStringLiteral("Bezig met het zoeken van de mappen!"));
     toolkit_.pumpEvents();
     engine::CopyResult scan;
-    engine::captureError(scan, [] { modDravelin::FindAllMapsSub(); });
+    keepAwakeForPaste();
+    try {
+        engine::captureError(scan, [] { modDravelin::FindAllMapsSub(); });
+    } catch (...) {
+        letSleepAfterPaste();
+        throw;
+    }
+    letSleepAfterPaste();
     if (scan.errorNumber == 0)
         return true;
     ErrorCode = scan.errorNumber;
