@@ -31,6 +31,7 @@
 // file: "list <s> files <n>".
 #include "controls/ListBox.h"
 #include "host/linux/LinuxFileSystem.h"
+#include "host/qt/DBusDesktop.h"
 #include "host/qt/SystemClock.h"
 
 #include "controls/DirListBox.h"
@@ -159,7 +160,8 @@ int paste(int copyCommand, int pasteCommand, const QString& source, const QStrin
     host::LinuxFileSystem fileSystem(host::drivesAt({{QLatin1Char('c'), QStringLiteral("/")}}));
     BenchToolkit toolkit([&](const QString& folder) { return fileSystem.nativePathForDialog(folder); });
     host::SystemClock timeOfDay;
-    frmDravelin window(fileSystem, toolkit, timeOfDay);
+    host::DBusDesktop desktop(QStringLiteral("dravelin-bench"), QStringLiteral("dravelin"));
+    frmDravelin window(fileSystem, toolkit, timeOfDay, desktop);
     window.show();
     QTest::qWait(1); // lets the start-up run
     chooseFolder(window.dirUp, onDriveC(source));

@@ -5,8 +5,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # Besides: the makers and FUSE drivers of FAT and exFAT, the file systems of the sticks people copy to,
-# which the tests mount (this kernel need not have them itself).
-bash tools/setup.sh dosfstools exfatprogs fusefat exfat-fuse
+# which the tests mount (this kernel need not have them itself); lintian, which checks the .deb; and
+# D-Bus with its mock services, for the buses of their own on which the tests meet the desktop.
+bash tools/setup.sh dosfstools exfatprogs fusefat exfat-fuse lintian dbus python3-dbusmock
 jobs=$(nproc)
 
 for preset in test sanitize tsan; do

@@ -64,6 +64,7 @@ void frmDravelin::showSnapshot(const engine::PanelSnapshot& snapshot) {
         DrivePath = snapshot.targetFolder;
         showDriveFigures(*snapshot.figures);
     }
+    showProgressOnDesktop(snapshot);
 }
 
 QStringList frmDravelin::scanTreeBesideTheWindow(const QString& source) {

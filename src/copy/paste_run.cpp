@@ -85,16 +85,31 @@ namespace {
 // The number and text of the error, then the file or folder it concerns: in a tree of thousands of
 // files the reason alone does not say where to look. Where the target refuses more of the copy, a last
 // line says how much more, so that all of it can be mended before the next Start.
+QString failureHeading(qint32 errorNumber) {
+    return QStringLiteral("Er is een fout opgetreden! Fout: ") + QString::number(errorNumber);
+}
+
 QString failureText(const DravelinPublicState& state, const QString& lineBreak) {
-    QString text = QStringLiteral("Er is een fout opgetreden! Fout: ") + QString::number(state.ErrorCode) +
-                   lineBreak + QStringLiteral("Herstel de fout en begin opnieuw!") + lineBreak +
-                   QStringLiteral("FOUT:") + lineBreak + host::errorText(state.ErrorCode, state.ErrorDetail);
+    QString text = failureHeading(state.ErrorCode) + lineBreak +
+                   QStringLiteral("Herstel de fout en begin opnieuw!") + lineBreak + QStringLiteral("FOUT:") +
+                   lineBreak + host::errorText(state.ErrorCode, state.ErrorDetail);
     if (!state.ErrorPath.isEmpty())
         text += lineBreak + state.ErrorPath;
     if (state.MoreErrors > 0)
         text += lineBreak + QStringLiteral("en nog ") + QString::number(state.MoreErrors);
     return text;
 }
+
+// What a notification says of a failure: the first line of the status, and the file it concerns.
+QString failureNotice(qint32 errorNumber, const QString& errorPath) {
+    QString text = failureHeading(errorNumber);
+    if (!errorPath.isEmpty())
+        text += QLatin1Char('\n') + errorPath;
+    return text;
+}
+
+const QString copyStopped = QStringLiteral("Het kopiëren is afgebroken!");
+const QString copyDone = QStringLiteral("De kopieopdracht is uitgevoerd!");
 
 // The line of a failure text that gives the reason; the path follows it.
 constexpr int failureReasonLine = 3;
@@ -182,21 +197,31 @@ void frmDravelin::runPastePanel() {
     ErrorDetail.clear();
     MoreErrors = 0;
     showPasteStatus(QStringLiteral("Druk op Stop om te stoppen!"));
-    {
+    copyBeginsOnDesktop();
+    try {
         controls::PaintThrottle throttle(fraPlak, runningPaintIntervalMs);
         runCopyRoutine();
+    } catch (...) {
+        copyEndsOnDesktop({});
+        throw;
     }
-    if (StopPressed)
-        showPasteStatus(QStringLiteral("Het kopiëren is afgebroken!"));
-    else if (ErrorCode != 0)
+    QString closingText;
+    if (StopPressed) {
+        closingText = copyStopped;
+        showPasteStatus(closingText);
+    } else if (ErrorCode != 0) {
+        closingText = failureNotice(ErrorCode, ErrorPath);
         showPasteFailure();
-    else
-        showPasteStatus(QStringLiteral("De kopieopdracht is uitgevoerd!"));
+    } else {
+        closingText = copyDone;
+        showPasteStatus(closingText);
+    }
 
     // Finished
     cmdPlakStart->setEnabled(false);
     cmdPlakStop->setEnabled(false);
     cmdPlakEnd->setEnabled(true);
+    copyEndsOnDesktop(closingText);
     while (!EndPressed)
         toolkit_.waitForEvents();
     closePastePanel();
@@ -210,7 +235,14 @@ bool frmDravelin::scanSourceTree() {
     showPasteStatus(QStringLiteral("Bezig met het zoeken van de mappen!"));
     toolkit_.pumpEvents();
     engine::CopyResult scan;
-    engine::captureError(scan, [] { modDravelin::FindAllMapsSub(); });
+    keepAwakeForPaste();
+    try {
+        engine::captureError(scan, [] { modDravelin::FindAllMapsSub(); });
+    } catch (...) {
+        letSleepAfterPaste();
+        throw;
+    }
+    letSleepAfterPaste();
     if (scan.errorNumber == 0)
         return true;
     ErrorCode = scan.errorNumber;

@@ -18,7 +18,7 @@ frmDravelin* theWindow = nullptr;
 }
 
 frmDravelin::frmDravelin(host::FileSystem& fileSystem, host::Toolkit& toolkit, host::Clock& clock,
-                         QWidget* parent)
+                         host::Desktop& desktop, QWidget* parent)
     : QMainWindow(parent)
     , drvUp(fileSystem)
     , drvDown(fileSystem)
@@ -28,6 +28,7 @@ frmDravelin::frmDravelin(host::FileSystem& fileSystem, host::Toolkit& toolkit, h
     , fileSystem_(fileSystem)
     , toolkit_(toolkit)
     , clock_(clock)
+    , desktop_(desktop)
     , copyEngine_(fileSystem, clock) {
     theWindow = this;
     buildWindow();

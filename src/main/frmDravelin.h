@@ -6,6 +6,7 @@
 #include "engine/CopyEngine.h"
 #include "engine/CopyJob.h"
 #include "host/Clock.h"
+#include "host/Desktop.h"
 #include "host/FileSystem.h"
 #include "host/Toolkit.h"
 #include "main/DravelinState.h"
@@ -13,6 +14,7 @@
 #include <QMainWindow>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -46,15 +48,15 @@ struct Control;
 // Its member functions live in the files of the subsystems they belong to:
 //   src/main/   construction and places, start-up, Exit, Help, DisableEnableFormSub
 //   src/panes/  drives.cpp, folders_and_files.cpp, filter.cpp
-//   src/copy/   copy_command.cpp, paste_run.cpp, job_panel.cpp, file_copy_step.cpp,
-//               folder_copies.cpp, exclusion_list.cpp
+//   src/copy/   copy_command.cpp, paste_run.cpp, paste_on_desktop.cpp, job_panel.cpp,
+//               file_copy_step.cpp, folder_copies.cpp, exclusion_list.cpp
 // What a paste does with files is the copy engine's (src/engine/), on a copy job's thread; the window's
 // copy procedures build its request, show what it reports and pass on what the user asks.
 class frmDravelin : public QMainWindow, public DravelinPublicState, private DravelinPrivateState {
     Q_OBJECT
 public:
     frmDravelin(host::FileSystem& fileSystem, host::Toolkit& toolkit, host::Clock& clock,
-                QWidget* parent = nullptr);
+                host::Desktop& desktop, QWidget* parent = nullptr);
     ~frmDravelin() override;
 
     // The one window; modDravelin reaches the public members through it.
@@ -227,10 +229,19 @@ private:
     host::FileSystem& fileSystem_;
     host::Toolkit& toolkit_;
     host::Clock& clock_;
+    host::Desktop& desktop_;
     engine::CopyEngine copyEngine_;
     // The scan, paste or file step running beside the window, while the window waits for it.
     engine::CopyJob* runningJob_ = nullptr;
     bool activated_ = false;
+    // The paste as the desktop sees it (src/copy/paste_on_desktop.cpp): whether the machine is kept
+    // awake, whether the task bar shows the progress and which, when the copy began, and how long it
+    // must run for its end to be announced.
+    bool keepingAwake_ = false;
+    bool showingProgress_ = false;
+    int progressShown_ = 0; // in hundredths
+    std::chrono::steady_clock::time_point copyBegan_;
+    std::chrono::milliseconds longPaste_{10'000};
     // Every control with the row of the layout it was made from, and the style that grows its parts.
     std::vector<std::pair<QWidget*, const layout::Control*>> placed_;
     controls::ScaledStyle* scaledStyle_ = nullptr;
@@ -253,6 +264,13 @@ private:
     void runCopyRoutine();
     void showPasteStatus(const QString& text, int firstShown = 0);
     void showPasteFailure();
+    // src/copy/paste_on_desktop.cpp
+    void keepAwakeForPaste();
+    void letSleepAfterPaste();
+    void copyBeginsOnDesktop();
+    void showProgressOnDesktop(const engine::PanelSnapshot& snapshot);
+    void copyEndsOnDesktop(const QString& closingText);
+    void leaveDesktopAtExit();
     // src/copy/folder_copies.cpp
     void copyWithEngine(engine::CopyCommand command, engine::PasteRule rule);
     // src/copy/job_panel.cpp

@@ -1,4 +1,5 @@
 #include "host/linux/LinuxFileSystem.h"
+#include "host/qt/DBusDesktop.h"
 #include "host/qt/DutchTranslations.h"
 #include "host/qt/QtToolkit.h"
 #include "host/qt/SystemClock.h"
@@ -46,7 +47,8 @@ int main(int argc, char* argv[]) {
     host::QtToolkit toolkit(
         [&fileSystem](const QString& folder) { return fileSystem.nativePathForDialog(folder); });
     host::SystemClock clock;
-    frmDravelin window(fileSystem, toolkit, clock);
+    host::DBusDesktop desktop(QStringLiteral(DRAVELIN_APP_ID), QStringLiteral("dravelin"));
+    frmDravelin window(fileSystem, toolkit, clock, desktop);
     toolkit.setDialogParent(&window);
     window.installEventFilter(new CloseAsExit(window));
     window.showMaximized();

@@ -23,6 +23,7 @@ void frmDravelin::mnuExitItem_Click() {
         StopPressed = true;
         runningJob_->requestExit(exitWaitLimit);
     }
+    leaveDesktopAtExit();
     toolkit_.endProgram();
 }
 

@@ -117,7 +117,7 @@ private slots:
     void startUpRunsOnceWhenShown() {
         // Made by hand on the fixture's services: what is tested is how showing it runs the start-up.
         WindowFixture services(Start::WhenCalled);
-        frmDravelin form(services.fs, services.toolkit, services.clock);
+        frmDravelin form(services.fs, services.toolkit, services.clock, services.desktop);
         QCOMPARE(form.lstDrivesUp->count(), 0);
         form.show();
         QTRY_COMPARE(form.lstDrivesUp->count(), 3);

@@ -41,12 +41,29 @@ for words in "Copies a folder's files, a folder with all its subfolders" "only w
     [[ $text == *"$words"* ]] || { echo "the description lacks: $words"; exit 1; }
 done
 
+# Debian's own checks of a package, errors and warnings alike: the copyright, changelog and manual
+# pages it must have, the description's lines, the permissions, the binary's hardening.
+if ! lintian --fail-on error,warning --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1; then
+    grep -v '^running with root privileges' "$work/lintian.log"
+    echo "lintian finds the above in the package"
+    exit 1
+fi
+echo "lintian: no error, no warning"
+
 dpkg-deb -x "$deb" "$work/root"
 for file in usr/bin/dravelin usr/share/applications/example.dravelin.Dravelin.desktop \
             usr/share/icons/hicolor/scalable/apps/dravelin.svg \
-            usr/share/metainfo/example.dravelin.Dravelin.metainfo.xml; do
+            usr/share/metainfo/example.dravelin.Dravelin.metainfo.xml \
+            usr/share/doc/dravelin/copyright usr/share/doc/dravelin/changelog.gz \
+            usr/share/man/man1/dravelin.1.gz usr/share/man/nl/man1/dravelin.1.gz; do
     [ -f "$work/root/$file" ] || { echo "the package lacks /$file"; exit 1; }
 done
+# The changelog's latest entry is this version; the Dutch manual page is the Dutch one.
+version=$(dpkg-deb -f "$deb" Version)
+logged=$(zcat "$work/root/usr/share/doc/dravelin/changelog.gz" | dpkg-parsechangelog -l - -S Version)
+[ "$logged" = "$version" ] || { echo "the changelog's latest version is $logged, the package's $version"; exit 1; }
+zcat "$work/root/usr/share/man/nl/man1/dravelin.1.gz" | grep -q '^\.SH BESCHRIJVING' ||
+    { echo "the manual page under man/nl is not in Dutch"; exit 1; }
 
 # Start the unpacked program offscreen, wait until its window shows, then end it.
 QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH=$probe_plugins QT_STYLE_OVERRIDE=showprobe \

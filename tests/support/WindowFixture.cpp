@@ -5,8 +5,8 @@
 namespace testing {
 
 std::unique_ptr<frmDravelin> startWindow(host::FileSystem& fileSystem, host::Toolkit& toolkit,
-                                         host::Clock& clock) {
-    auto form = std::make_unique<frmDravelin>(fileSystem, toolkit, clock);
+                                         host::Clock& clock, host::Desktop& desktop) {
+    auto form = std::make_unique<frmDravelin>(fileSystem, toolkit, clock, desktop);
     form->show();
     QTest::qWait(0);
     form->Form_Activate(); // runs once; a no-op when showing the window already ran it

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "host/qt/SystemClock.h"
+#include "host/testing/RecordingDesktop.h"
 #include "host/testing/RecordingToolkit.h"
 #include "host/testing/ScriptedFileSystem.h"
 #include "main/frmDravelin.h"
@@ -18,12 +19,13 @@ enum class Start { AtOnce, WhenCalled };
 
 // Makes the window on these services, shows it offscreen and runs its start-up.
 std::unique_ptr<frmDravelin> startWindow(host::FileSystem& fileSystem, host::Toolkit& toolkit,
-                                         host::Clock& clock);
+                                         host::Clock& clock, host::Desktop& desktop);
 
 // A fresh window on temporary drives. Its file system wraps the drives' real one; a test that needs
 // more of a service than the recorders offer puts in a double of its own making.
 template <typename FileSystemDouble = host::ScriptedFileSystem,
-          typename ToolkitDouble = host::RecordingToolkit, typename ClockDouble = host::SystemClock>
+          typename ToolkitDouble = host::RecordingToolkit, typename ClockDouble = host::SystemClock,
+          typename DesktopDouble = host::RecordingDesktop>
 class BasicWindowFixture {
 public:
     explicit BasicWindowFixture(const QString& letters = QStringLiteral("cde"), Start when = Start::AtOnce)
@@ -34,12 +36,13 @@ public:
     explicit BasicWindowFixture(Start when)
         : BasicWindowFixture(QStringLiteral("cde"), when) {}
 
-    void start() { form = startWindow(fs, toolkit, clock); }
+    void start() { form = startWindow(fs, toolkit, clock, desktop); }
 
     TempDrives drives; // first: the file system wraps its real one
     FileSystemDouble fs{drives.real};
     ToolkitDouble toolkit;
     ClockDouble clock;
+    DesktopDouble desktop;
     std::unique_ptr<frmDravelin> form; // last: it uses every service above
 };
 

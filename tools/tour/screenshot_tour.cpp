@@ -4,6 +4,7 @@
 #include "controls/ClickLabel.h"
 #include "controls/ListBox.h"
 #include "host/linux/LinuxFileSystem.h"
+#include "host/qt/DBusDesktop.h"
 #include "host/qt/SystemClock.h"
 
 #include "controls/DirListBox.h"
@@ -200,7 +201,8 @@ int main(int argc, char* argv[]) {
     host::QtToolkit toolkit(
         [&fileSystem](const QString& folder) { return fileSystem.nativePathForDialog(folder); });
     host::SystemClock clock;
-    frmDravelin window(fileSystem, toolkit, clock);
+    host::DBusDesktop desktop(QStringLiteral("dravelin-tour"), QStringLiteral("dravelin"));
+    frmDravelin window(fileSystem, toolkit, clock, desktop);
     toolkit.setDialogParent(&window);
     window.showMaximized();
 
