@@ -4,10 +4,13 @@
 # copy job, the engine it runs, the window's side of it) under ThreadSanitizer. Needs no display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-# Besides: the makers and FUSE drivers of FAT and exFAT, the file systems of the sticks people copy to,
-# which the tests mount (this kernel need not have them itself); lintian, which checks the .deb; and
-# D-Bus with its mock services, for the buses of their own on which the tests meet the desktop.
-bash tools/setup.sh dosfstools exfatprogs fusefat exfat-fuse lintian dbus python3-dbusmock
+# Besides: the makers and FUSE drivers of FAT, exFAT and NTFS, the file systems of the sticks people
+# copy to, which the tests mount (this kernel need not have them itself); mtools, which reads a FAT image
+# without mounting it; sshfs with an SSH server, for a share over SSH on this machine; lintian, which
+# checks the .deb; and D-Bus with its mock services, for the buses of their own on which the tests meet
+# the desktop.
+bash tools/setup.sh dosfstools exfatprogs fusefat exfat-fuse ntfs-3g mtools sshfs openssh-server lintian dbus \
+    python3-dbusmock
 jobs=$(nproc)
 
 for preset in test sanitize tsan; do

@@ -1,6 +1,6 @@
-// The file services on the drives people copy to, mounted for real: FAT and exFAT through FUSE (as
-// Debian's fusefat and exfat-fuse serve them), and ext2 whose times move in whole seconds. What each
-// keeps is found by writing there, not taken from its name; what it cannot keep is no error, what it
+// The file services on the drives people copy to, mounted for real: FAT, exFAT and NTFS through FUSE
+// (as Debian's fusefat, exfat-fuse and ntfs-3g serve them), and ext2 whose times move in whole seconds. What
+// each keeps is found by writing there, not taken from its name; what it cannot keep is no error, what it
 // cannot hold is.
 #include "host/HostError.h"
 #include "support/CoarseClock.h"
@@ -58,6 +58,8 @@ private slots:
         QTest::newRow("FAT through FUSE")
             << ImageKind::FatThroughFuse << 2 << true << true << (qint64(1) << 32) - 1;
         QTest::newRow("exFAT through FUSE") << ImageKind::ExfatThroughFuse << 1 << true << false << qint64(0);
+        // ntfs-3g takes any name and case twins, but a disk with NTFS is there to be read by Windows.
+        QTest::newRow("NTFS through FUSE") << ImageKind::NtfsThroughFuse << 1 << true << false << qint64(0);
         QTest::newRow("ext2, whole seconds")
             << ImageKind::Ext2WholeSeconds << 1 << false << false << qint64(0);
     }
@@ -116,6 +118,8 @@ private slots:
             QTest::addRow("FAT, %s", name) << ImageKind::FatThroughFuse << QString::fromUtf8(name);
             QTest::addRow("exFAT, %s", name) << ImageKind::ExfatThroughFuse << QString::fromUtf8(name);
         }
+        for (const char* name : {"plan:2024.txt", "notes.", "CON", "aux.txt"})
+            QTest::addRow("NTFS, %s", name) << ImageKind::NtfsThroughFuse << QString::fromUtf8(name);
     }
     void namesTheTargetCannotHold() {
         QFETCH(ImageKind, kind);

@@ -26,7 +26,7 @@ bool run(const QString& program, const QStringList& arguments, QString* output =
 
 } // namespace
 
-ImageDrive::ImageDrive(ImageKind kind, const QString& mountPoint)
+ImageDrive::ImageDrive(ImageKind kind, const QString& mountPoint, const QStringList& extraOptions)
     : mountPoint_(mountPoint)
     , image_(mountPoint + QStringLiteral(".img")) {
     if (::geteuid() != 0) {
@@ -37,7 +37,7 @@ ImageDrive::ImageDrive(ImageKind kind, const QString& mountPoint)
         why_ = QStringLiteral("this machine has no FUSE");
         return;
     }
-    if (make(kind) && mount(kind))
+    if (make(kind) && mount(kind, extraOptions))
         mounted_ = true;
 }
 
@@ -67,26 +67,45 @@ bool ImageDrive::make(ImageKind kind) {
     case ImageKind::ExfatThroughFuse:
         made = run(QStringLiteral("mkfs.exfat"), {image_});
         break;
+    case ImageKind::NtfsThroughFuse:
+    case ImageKind::NtfsImageThroughFuse:
+        // Quick (no zeroing), quiet, and forced: an image file is no partition.
+        made = run(QStringLiteral("mkntfs"), {"-Q", "-q", "-F", image_});
+        break;
     }
     if (!made)
         why_ = QStringLiteral("the tool that makes the file system is not available");
     return made;
 }
 
-bool ImageDrive::mount(ImageKind kind) {
+bool ImageDrive::mount(ImageKind kind, const QStringList& extraOptions) {
     QDir().mkpath(mountPoint_);
+    // The driver's -o: its own options for the kind, then the test's.
+    const auto options = [&extraOptions](const QStringList& own) {
+        const QStringList all = own + extraOptions;
+        return all.isEmpty() ? QStringList() : QStringList{QStringLiteral("-o"), all.join(QLatin1Char(','))};
+    };
+    const auto onLoopDevice = [this] {
+        return run(QStringLiteral("losetup"), {"-f", "--show", image_}, &loopDevice_);
+    };
     bool done = false;
     switch (kind) {
     case ImageKind::Ext2WholeSeconds:
-        done = run(QStringLiteral("mount"), {"-o", "loop", image_, mountPoint_});
+        done = run(QStringLiteral("mount"), options({"loop"}) << image_ << mountPoint_);
         break;
     case ImageKind::FatThroughFuse:
-        done = run(QStringLiteral("fusefat"), {"-o", "rw+", image_, mountPoint_});
+        done = run(QStringLiteral("fusefat"), options({"rw+"}) << image_ << mountPoint_);
         break;
     case ImageKind::ExfatThroughFuse:
         // exfat-fuse wants a block device.
-        done = run(QStringLiteral("losetup"), {"-f", "--show", image_}, &loopDevice_) &&
-               run(QStringLiteral("mount.exfat-fuse"), {loopDevice_, mountPoint_});
+        done = onLoopDevice() &&
+               run(QStringLiteral("mount.exfat-fuse"), options({}) << loopDevice_ << mountPoint_);
+        break;
+    case ImageKind::NtfsThroughFuse:
+        done = onLoopDevice() && run(QStringLiteral("ntfs-3g"), options({}) << loopDevice_ << mountPoint_);
+        break;
+    case ImageKind::NtfsImageThroughFuse:
+        done = run(QStringLiteral("ntfs-3g"), options({}) << image_ << mountPoint_);
         break;
     }
     if (!done)

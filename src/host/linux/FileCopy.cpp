@@ -472,13 +472,13 @@ CopyFailure keepTimeAfterPublishing(int folder, const QByteArray& name, const st
 
 // One attempt: Kind::SourceChanged when the source changed while it was read.
 CopyFailure copyOnce(const NativePlace& source, int targetFolder, dev_t targetDevice, const QByteArray& name,
-                     const TargetTimes& targetTimes, const CopySeams& seams,
+                     const TargetWrites& target, const CopySeams& seams,
                      const std::function<void()>& betweenSlices) {
     Fd in;
     struct stat before {};
     if (const CopyFailure opened = openSource(source, in, before))
         return opened;
-    waitUntilTimeIsPast(in.get(), before.st_mtim, targetTimes.tick, betweenSlices);
+    waitUntilTimeIsPast(in.get(), before.st_mtim, target.tick, betweenSlices);
 
     const mode_t mode = before.st_mode & 0777;
     Draft draft(targetFolder, name, mode, seams);
@@ -522,24 +522,28 @@ CopyFailure copyOnce(const NativePlace& source, int targetFolder, dev_t targetDe
             return targetFailure(modeError);
     }
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    if (targetTimes.kept && ::futimens(draft.fd(), times) != 0)
+    if (target.keepsTimes && ::futimens(draft.fd(), times) != 0)
         return timeCannotBeKept(errno) ? CopyFailure{Kind::TimeNotKept, errno, false} : targetFailure(errno);
+    // Through FUSE the copy counts only once the driver has put it where it keeps it: a server, an
+    // image, a stick. A failure is this file's, never taken for a name the target refuses.
+    if (target.syncEachFile && seams.syncFile(draft.fd()) != 0)
+        return targetFailure(errno == EINVAL || errno == EILSEQ ? EIO : errno);
     if (const int publishError = draft.publish())
         return refusedRenamingOverFile(targetFolder, name, publishError) ? failure(Kind::CannotReplace)
                                                                          : targetFailure(publishError);
-    if (targetTimes.kept && targetTimes.lookAfterPublishing)
-        return keepTimeAfterPublishing(targetFolder, name, before, targetTimes.tick);
+    if (target.keepsTimes && target.lookAfterPublishing)
+        return keepTimeAfterPublishing(targetFolder, name, before, target.tick);
     return {};
 }
 
 } // namespace
 
 CopyFailure copyNativeFile(const NativePlace& source, int targetFolder, dev_t targetDevice,
-                           const QByteArray& name, const TargetTimes& targetTimes, const CopySeams& seams,
+                           const QByteArray& name, const TargetWrites& target, const CopySeams& seams,
                            const std::function<void()>& betweenSlices) {
     CopyFailure result;
     for (int attempt = 0; attempt < copyAttempts; ++attempt) {
-        result = copyOnce(source, targetFolder, targetDevice, name, targetTimes, seams, betweenSlices);
+        result = copyOnce(source, targetFolder, targetDevice, name, target, seams, betweenSlices);
         if (result.kind != Kind::SourceChanged)
             return result;
     }

@@ -28,6 +28,12 @@ struct CopySeams {
     bool tryClone = true;
     // Puts one file system's writes on the disk, given an open folder there: 0, or -1 with errno.
     std::function<int(int)> syncFileSystem = ::syncfs;
+    // Puts a finished copy on the disk before it takes the target's name, where the target is served
+    // through FUSE, whose syncfs reaches neither a server nor an image: 0, or -1 with errno.
+    std::function<int(int)> syncFile = ::fsync;
+    // Puts the file or device that holds a FUSE drive on the disk, after that drive's syncfs, given it
+    // open: 0, or -1 with errno.
+    std::function<int(int)> syncBackingStore = ::fsync;
     // The process's umask as a run began: a copy made with bits it leaves whole needs no change of mode.
     mode_t umask = 0777;
 };
@@ -61,21 +67,24 @@ struct NativePlace {
 // and checked against the source, so a failure leaves no partial file and keeps an existing target
 // intact. A read-only target is refused; a link in the target's place is replaced, never written
 // through.
-// How the target keeps the times of files.
-struct TargetTimes {
+// How the target's file system is written to.
+struct TargetWrites {
     int tick = 1; // how many seconds the target's file system keeps as one
     // Whether the time of the published file must be looked at again: FAT through FUSE gives a file the
     // time of its renaming.
     bool lookAfterPublishing = false;
+    // Whether each copy is put on the disk (fsync) before it takes its name: the target is served
+    // through FUSE, where the flush at the end of the run cannot reach a server or the driver's files.
+    bool syncEachFile = false;
     // False where the target keeps no times at all (some phones and cameras): its content is copied
     // without one.
-    bool kept = true;
+    bool keepsTimes = true;
 };
 
 // targetDevice is the target folder's device (a clone is not tried again between devices that refused);
 // betweenSlices runs between two slices of content.
 CopyFailure copyNativeFile(const NativePlace& source, int targetFolder, dev_t targetDevice,
-                           const QByteArray& name, const TargetTimes& targetTimes, const CopySeams& seams,
+                           const QByteArray& name, const TargetWrites& target, const CopySeams& seams,
                            const std::function<void()>& betweenSlices);
 
 // Gives an open file or folder the permission bits mode. What a file system cannot keep (FAT has no

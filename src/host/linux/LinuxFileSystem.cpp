@@ -4,6 +4,7 @@
 #include "host/PathTexts.h"
 #include "host/TargetNames.h"
 #include "host/linux/Fd.h"
+#include "host/linux/FuseDrives.h"
 #include "host/linux/InParts.h"
 #include "host/linux/NameCodec.h"
 #include "host/linux/NativeFolder.h"
@@ -126,6 +127,7 @@ struct LinuxFileSystem::Impl {
     struct DeviceTraits {
         TargetFolderTraits traits;
         bool linuxOwn = true;
+        bool fuse = false; // served through FUSE: each copy is put on the disk by itself
     };
     std::map<dev_t, DeviceTraits> targetTraits;
     // One open folder on each file system the run wrote, to put its writes on the disk at the end.
@@ -379,6 +381,7 @@ struct LinuxFileSystem::Impl {
         if (const int err = findTargetTraits(folder.fd.get(), device.traits))
             throw HostError(errorNumberForErrno(err), folder.text);
         device.linuxOwn = onLinuxOwnFileSystem(folder.fd.get());
+        device.fuse = !device.linuxOwn && onFuse(folder.fd.get());
         return targetTraits.emplace(folder.device, device).first->second;
     }
     const TargetFolderTraits& traitsOf(const OpenFolder& folder) { return deviceTraitsOf(folder).traits; }
@@ -494,9 +497,10 @@ void LinuxFileSystem::copyFile(const QString& source, const QString& target,
     impl_->checkWritable(folder, name, target);
     impl_->noteWritten(folder);
     const Impl::DeviceTraits& device = impl_->deviceTraitsOf(folder);
-    const TargetTimes times{device.traits.timeTick, !device.linuxOwn, device.traits.keepsTimes};
+    const TargetWrites writes{device.traits.timeTick, !device.linuxOwn, device.fuse,
+                              device.traits.keepsTimes};
     const CopyFailure failure = copyNativeFile(from, folder.fd.get(), folder.device, names::toNative(name),
-                                               times, impl_->seams, betweenSlices);
+                                               writes, impl_->seams, betweenSlices);
     switch (failure.kind) {
     case CopyFailure::Kind::None:
         return;
@@ -661,14 +665,25 @@ void LinuxFileSystem::flushWrites(const std::function<void()>& whileWaiting) {
     if (folders->empty())
         return;
     // On a slow stick this takes seconds: the window goes on meanwhile.
-    std::future<int> flushing =
-        std::async(std::launch::async, [folders, syncFileSystem = impl_->seams.syncFileSystem] {
-            int failure = 0;
-            for (const Fd& folder : *folders)
-                if (syncFileSystem(folder.get()) != 0 && failure == 0)
-                    failure = errno;
-            return failure;
-        });
+    std::future<int> flushing = std::async(std::launch::async, [folders, seams = impl_->seams] {
+        int failure = 0;
+        const auto note = [&failure](int result) {
+            if (result != 0 && failure == 0)
+                failure = errno;
+        };
+        for (const Fd& folder : *folders) {
+            note(seams.syncFileSystem(folder.get()));
+            // A FUSE driver that serves an image or a device wrote it as any program writes a file: the
+            // mount's syncfs leaves that in the kernel's cache, so the file or device is put on the disk
+            // itself, a loop device's file too. A share over SSH has none: each copy was put there.
+            struct stat st {};
+            if (!onFuse(folder.get()) || ::fstat(folder.get(), &st) != 0)
+                continue;
+            for (const Fd& store : fuseBackingStores(st.st_dev))
+                note(seams.syncBackingStore(store.get()));
+        }
+        return failure;
+    });
     // Asked often, so that a window pumping every 15 ms of its own clock is not held up to a step longer.
     while (flushing.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
         if (whileWaiting)

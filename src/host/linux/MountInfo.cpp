@@ -34,13 +34,13 @@ QList<Mount> mountsFromMountInfo(const QByteArray& mountInfo) {
         // id parent major:minor root mount-point options [optional fields] - type source options
         const QList<QByteArray> fields = line.split(' ');
         const qsizetype dash = fields.indexOf("-");
-        if (fields.size() < 5 || dash < 5 || dash + 1 >= fields.size())
+        if (fields.size() < 5 || dash < 5 || dash + 2 >= fields.size())
             continue;
         const QList<QByteArray> numbers = fields[2].split(':');
         if (numbers.size() != 2)
             continue;
         mounts.append({makedev(numbers[0].toUInt(), numbers[1].toUInt()), unescapePath(fields[3]),
-                       unescapePath(fields[4]), fields[dash + 1]});
+                       unescapePath(fields[4]), fields[dash + 1], unescapePath(fields[dash + 2])});
     }
     return mounts;
 }

@@ -13,6 +13,7 @@ struct Mount {
     QByteArray root;       // the folder of the file system that shows at the mount point ("/" mostly)
     QByteArray mountPoint; // absolute native path
     QByteArray type;       // "ext4", "fuse.fusefat", …
+    QByteArray source;     // what is mounted: "/dev/sda1", "/home/ann/stick.img", "fusefat", "host:/map"
 };
 
 // The mounts of a mountinfo text, in its order: a later mount on the same point hides an earlier one.

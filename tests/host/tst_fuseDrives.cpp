@@ -1,0 +1,357 @@
+// The drives people copy to through FUSE, mounted for real and pasted to by the engine as the window
+// pastes: NTFS through ntfs-3g, a share over SSH through sshfs, FAT through fusefat, exFAT through
+// exfat-fuse. A tree arrives exact in both paste rules and a second "only where needed" copies nothing;
+// a copying process killed halfway leaves no part of a file under a file's name; and a run that says
+// it is done has put its files in the image, not only in the kernel's cache of it.
+#include "support/EngineFixture.h"
+#include "support/ImageDrive.h"
+#include "support/SshShare.h"
+#include "support/TreeFiles.h"
+
+#include "host/linux/LinuxFileSystem.h"
+#include "host/testing/SteppingClock.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using namespace testing;
+using engine::PasteRule;
+
+namespace {
+
+enum class Foreign { Ntfs, SshShare, Fat, Exfat };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Foreign)
+
+namespace {
+
+// The tree of every paste: a few dozen small files in folders, an empty file, and one of 1 MiB, which
+// the killed copy is stopped in.
+const QStringList smallFiles = [] {
+    QStringList files{"top.txt", "leeg/empty", "map1/diep/notities.txt"};
+    for (int folder = 0; folder < 4; ++folder)
+        for (int file = 0; file < 6; ++file)
+            files.append(QStringLiteral("map%1/bestand%2.txt").arg(folder).arg(file));
+    return files;
+}();
+const QString bigFile = QStringLiteral("map2/groot.bin");
+constexpr qint64 bigBytes = qint64(1) << 20;
+
+QByteArray bigContent() {
+    QByteArray bytes;
+    bytes.reserve(bigBytes);
+    for (qint64 i = 0; bytes.size() < bigBytes; ++i)
+        bytes.append(QByteArray::number(i).rightJustified(8, '0'));
+    return bytes.left(bigBytes);
+}
+
+void makeTree(const QString& nativeRoot) {
+    makeFiles(nativeRoot, smallFiles);
+    createFile(nativeRoot + QLatin1Char('/') + bigFile, bigContent());
+    setMtimeNs(nativeRoot + QLatin1Char('/') + bigFile, 1650000001, 250000000);
+}
+
+// One line per file below root: relative path, size, content hash, and the tick its time falls in,
+// as the drive keeps times; with tick 0, no time.
+QStringList picture(const QString& root, int tick) {
+    QStringList lines;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QByteArray bytes = readFile(path);
+        QString line = QDir(root).relativeFilePath(path) + QLatin1Char(' ') + QString::number(bytes.size()) +
+                       QLatin1Char(' ') +
+                       QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+        if (tick > 0) {
+            const qint64 seconds = mtimeNs(path) / 1000000000;
+            line += QLatin1Char(' ') + QString::number(seconds / tick);
+        }
+        lines.append(line);
+    }
+    lines.sort();
+    return lines;
+}
+
+// The drive d: of the fixture, mounted through FUSE as the row asks. The share over SSH serves e:\share.
+struct ForeignDrive {
+    ForeignDrive(Foreign kind, const EngineFixture& fixture) {
+        const QString mountPoint = fixture.native(QStringLiteral("d:\\"));
+        switch (kind) {
+        case Foreign::Ntfs:
+            image.emplace(ImageKind::NtfsThroughFuse, mountPoint);
+            break;
+        case Foreign::Fat:
+            image.emplace(ImageKind::FatThroughFuse, mountPoint);
+            break;
+        case Foreign::Exfat:
+            image.emplace(ImageKind::ExfatThroughFuse, mountPoint);
+            break;
+        case Foreign::SshShare:
+            share.emplace(fixture.native(QStringLiteral("e:\\share")), mountPoint);
+            break;
+        }
+    }
+    bool mounted() const { return image ? image->mounted() : share->mounted(); }
+    QString whyNot() const { return image ? image->whyNot() : share->whyNot(); }
+
+    std::optional<ImageDrive> image;
+    std::optional<testing::SshShare> share;
+};
+
+// The drives with the tick each keeps times in.
+void addDriveRows(const char* suffix = "") {
+    QTest::addColumn<Foreign>("kind");
+    QTest::addColumn<int>("tick");
+    QTest::addRow("NTFS through ntfs-3g%s", suffix) << Foreign::Ntfs << 1;
+    QTest::addRow("share over SSH through sshfs%s", suffix) << Foreign::SshShare << 1;
+    QTest::addRow("FAT through fusefat%s", suffix) << Foreign::Fat << 2;
+    QTest::addRow("exFAT through exfat-fuse%s", suffix) << Foreign::Exfat << 1;
+}
+
+// What the kernel holds of a file in its cache and has not written to its disk: (dirty, under
+// writeback) pages, by cachestat (Linux 6.5); nothing where the kernel cannot tell.
+std::optional<std::pair<quint64, quint64>> unwrittenPages(const QString& path) {
+#ifndef __NR_cachestat
+    constexpr long cachestatCall = 451;
+#else
+    constexpr long cachestatCall = __NR_cachestat;
+#endif
+    struct Range {
+        std::uint64_t offset = 0;
+        std::uint64_t length = 0; // to the end
+    } range;
+    struct Stat {
+        std::uint64_t cache, dirty, writeback, evicted, recentlyEvicted;
+    } stat{};
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    const long done = ::syscall(cachestatCall, fd, &range, &stat, 0);
+    ::close(fd);
+    if (done != 0)
+        return std::nullopt;
+    return std::pair<quint64, quint64>{stat.dirty, stat.writeback};
+}
+
+// Runs a tool; its standard output, or nothing where it fails.
+std::optional<QByteArray> output(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
+        return std::nullopt;
+    return process.readAllStandardOutput();
+}
+
+const char* const childSwitch = "--paste-and-stop-halfway";
+
+// The child of killedCopyLeavesNoPartialFile: pastes the tree c:\src to d:\dst replacing, the drives
+// standing at the folders given, says "halfway" on its standard output once the big file is half copied, and
+// waits there to be killed.
+int pasteAndStopHalfway(const char* driveC, const char* driveD) {
+    host::LinuxFileSystem fs(host::drivesAt({{QLatin1Char('c'), QString::fromLocal8Bit(driveC)},
+                                             {QLatin1Char('d'), QString::fromLocal8Bit(driveD)}}));
+    fs.copySeams().sliceBytes = qint64(64) << 10;
+    fs.copySeams().tryClone = false;
+    fs.copySeams().afterSlice = [](qint64 moved) {
+        if (moved < bigBytes / 2)
+            return;
+        std::fputs("halfway\n", stdout);
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    };
+    host::SteppingClock clock;
+    engine::CopyEngine engine(fs, clock);
+    RecordingProgress progress;
+    engine.run(
+        folderTree(engine, QStringLiteral("c:\\src"), QStringLiteral("d:\\dst"), PasteRule::ReplaceAll),
+        progress);
+    return 1; // never halfway: the parent sees it end
+}
+
+} // namespace
+
+class TestFuseDrives : public QObject {
+    Q_OBJECT
+private slots:
+    // A tree pasted in either rule arrives whole: every file with its content and its time as far as
+    // the drive keeps it, older files of the target replaced; after it, "only where needed" copies
+    // nothing and changes nothing.
+    void treeArrivesExact_data() {
+        QTest::addColumn<Foreign>("kind");
+        QTest::addColumn<int>("tick");
+        QTest::addColumn<PasteRule>("rule");
+        for (const auto& [rule, ruleName] : pasteRules) {
+            QTest::addRow("NTFS through ntfs-3g, %s", ruleName) << Foreign::Ntfs << 1 << rule;
+            QTest::addRow("share over SSH through sshfs, %s", ruleName) << Foreign::SshShare << 1 << rule;
+            QTest::addRow("FAT through fusefat, %s", ruleName) << Foreign::Fat << 2 << rule;
+            QTest::addRow("exFAT through exfat-fuse, %s", ruleName) << Foreign::Exfat << 1 << rule;
+        }
+    }
+    void treeArrivesExact() {
+        QFETCH(Foreign, kind);
+        QFETCH(int, tick);
+        QFETCH(PasteRule, rule);
+        EngineFixture fixture;
+        const ForeignDrive drive(kind, fixture);
+        if (!drive.mounted())
+            QSKIP(qPrintable(drive.whyNot()));
+        makeTree(fixture.native(QStringLiteral("c:\\src")));
+        // An older version of two files waits in the target.
+        for (const char* older : {"top.txt", "map1/bestand3.txt"})
+            createFile(fixture.native(QStringLiteral("d:\\dst\\")) + QLatin1Char('/') + QLatin1String(older),
+                       "oud", QDateTime::fromSecsSinceEpoch(1500000000));
+        const int files = static_cast<int>(smallFiles.size()) + 1;
+
+        const engine::CopyResult first = fixture.run(
+            folderTree(fixture.engine, QStringLiteral("c:\\src"), QStringLiteral("d:\\dst"), rule));
+
+        QCOMPARE(outcome(first), outcome(files));
+        const QStringList source = picture(fixture.native(QStringLiteral("c:\\src")), tick);
+        QCOMPARE(picture(fixture.native(QStringLiteral("d:\\dst")), tick), source);
+        QCOMPARE(foldersPicture(fixture.native(QStringLiteral("d:\\dst"))),
+                 foldersPicture(fixture.native(QStringLiteral("c:\\src"))));
+        QVERIFY(leftovers(fixture.native(QStringLiteral("d:\\dst"))).isEmpty());
+        if (kind == Foreign::SshShare) // the server's own disk holds the same
+            QCOMPARE(picture(fixture.native(QStringLiteral("e:\\share\\dst")), tick), source);
+
+        const engine::CopyResult again =
+            fixture.run(folderTree(fixture.engine, QStringLiteral("c:\\src"), QStringLiteral("d:\\dst"),
+                                   PasteRule::OnlyWhereNeeded));
+
+        QCOMPARE(outcome(again), outcome(0));
+        QCOMPARE(picture(fixture.native(QStringLiteral("d:\\dst")), tick), source);
+    }
+
+    // A process killed (SIGKILL) halfway through a file leaves no part of it under the file's name: a
+    // new file is not there, a file it was replacing is as it was, every file before it is whole. The
+    // next paste, only where needed, completes the tree and takes away what the killed one left.
+    void killedCopyLeavesNoPartialFile_data() { addDriveRows(); }
+    void killedCopyLeavesNoPartialFile() {
+        QFETCH(Foreign, kind);
+        QFETCH(int, tick);
+        EngineFixture fixture;
+        const ForeignDrive drive(kind, fixture);
+        if (!drive.mounted())
+            QSKIP(qPrintable(drive.whyNot()));
+        const QString source = fixture.native(QStringLiteral("c:\\src"));
+        const QString target = fixture.native(QStringLiteral("d:\\dst"));
+        makeTree(source);
+        const QString replaced = target + QLatin1Char('/') + bigFile;
+        createFile(replaced, "de vorige versie", QDateTime::fromSecsSinceEpoch(1500000000));
+
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(childSwitch), fixture.native(QStringLiteral("c:\\")),
+                     fixture.native(QStringLiteral("d:\\"))});
+        QByteArray said;
+        while (!said.contains("halfway") && child.waitForReadyRead(20000))
+            said += child.readAllStandardOutput();
+        QVERIFY2(said.contains("halfway"), said.constData());
+        child.kill(); // SIGKILL
+        QVERIFY(child.waitForFinished(5000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        // The file it was in stands as it was; every other file is whole or not there. Its temporary
+        // copy may be left, under a name of its own.
+        QCOMPARE(readFile(replaced), QByteArray("de vorige versie"));
+        const QStringList whole = picture(source, tick);
+        int named = 0;
+        for (const QString& line : picture(target, tick)) {
+            if (line.startsWith(bigFile) ||
+                QFileInfo(line.section(QLatin1Char(' '), 0, 0)).fileName().startsWith(".dravelin-"))
+                continue;
+            QVERIFY2(whole.contains(line), qPrintable(line));
+            ++named;
+        }
+        QVERIFY(named > 0); // files before the big one were copied
+
+        const engine::CopyResult after =
+            fixture.run(folderTree(fixture.engine, QStringLiteral("c:\\src"), QStringLiteral("d:\\dst"),
+                                   PasteRule::OnlyWhereNeeded));
+
+        QCOMPARE(after.errorNumber, 0);
+        QCOMPARE(picture(target, tick), whole); // hidden files too: no temporary is left
+    }
+
+    // Once the paste says it is done, its files are in the image on the disk: the kernel holds no page
+    // of the image it has not written, and the image read by a tool of its own, without the driver,
+    // holds the tree (FAT by mtools, NTFS by ntfsprogs).
+    void doneMeansInTheImage_data() {
+        QTest::addColumn<ImageKind>("kind");
+        QTest::newRow("FAT through fusefat") << ImageKind::FatThroughFuse;
+        QTest::newRow("exFAT through exfat-fuse, on a loop device") << ImageKind::ExfatThroughFuse;
+        QTest::newRow("NTFS through ntfs-3g, on a loop device") << ImageKind::NtfsThroughFuse;
+        QTest::newRow("NTFS through ntfs-3g, from the image file") << ImageKind::NtfsImageThroughFuse;
+    }
+    void doneMeansInTheImage() {
+        QFETCH(ImageKind, kind);
+        EngineFixture fixture;
+        const ImageDrive image(kind, fixture.native(QStringLiteral("d:\\")));
+        if (!image.mounted())
+            QSKIP(qPrintable(image.whyNot()));
+        const QString source = fixture.native(QStringLiteral("c:\\src"));
+        makeTree(source);
+
+        const engine::CopyResult done =
+            fixture.run(folderTree(fixture.engine, QStringLiteral("c:\\src"), QStringLiteral("d:\\dst"),
+                                   PasteRule::OnlyWhereNeeded));
+
+        QCOMPARE(outcome(done), outcome(static_cast<int>(smallFiles.size()) + 1));
+        // (Without the flush of the image, fusefat's image holds dirty pages here for half a minute.)
+        if (const auto after = unwrittenPages(image.image()))
+            QCOMPARE(*after, (std::pair<quint64, quint64>{0, 0}));
+        else
+            qInfo("this kernel cannot tell what of a file is not yet on its disk (no cachestat)");
+        if (kind == ImageKind::FatThroughFuse) {
+            // mtools reads the image itself, while fusefat still has it mounted.
+            QTemporaryDir out;
+            qputenv("MTOOLS_SKIP_CHECK", "1");
+            const auto copied =
+                output(QStringLiteral("mcopy"), {"-s", "-n", "-i", image.image(), "::/dst", out.path()});
+            if (!copied)
+                QSKIP("mtools cannot read the image here");
+            QCOMPARE(picture(out.path() + QStringLiteral("/dst"), 0), picture(source, 0));
+        } else if (kind != ImageKind::ExfatThroughFuse) {
+            // ntfsprogs read the image itself, while ntfs-3g still has it mounted.
+            const auto big = output(QStringLiteral("ntfscat"), {"-f", image.image(), "/dst/" + bigFile});
+            if (!big)
+                QSKIP("ntfsprogs cannot read the image here");
+            QCOMPARE(*big, bigContent());
+            const auto small =
+                output(QStringLiteral("ntfscat"), {"-f", image.image(), "/dst/map3/bestand5.txt"});
+            QCOMPARE(small.value_or("(nothing)"), readFile(source + QStringLiteral("/map3/bestand5.txt")));
+        }
+    }
+};
+
+int main(int argc, char** argv) {
+    if (argc == 4 && qstrcmp(argv[1], childSwitch) == 0)
+        return pasteAndStopHalfway(argv[2], argv[3]);
+    QCoreApplication app(argc, argv);
+    TestFuseDrives test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_fuseDrives.moc"
