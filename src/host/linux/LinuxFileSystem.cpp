@@ -120,6 +120,7 @@ mode_t processUmask() {
 
 struct LinuxFileSystem::Impl {
     DriveTable drives;
+    std::unique_ptr<DriveSource> driveSource;
     CopySeams seams;
     LeftoverSweeper sweeper;
     // What each target file system keeps, found once per run.
@@ -411,9 +412,10 @@ struct LinuxFileSystem::Impl {
     }
 };
 
-LinuxFileSystem::LinuxFileSystem(DriveTable drives)
+LinuxFileSystem::LinuxFileSystem(DriveTable drives, std::unique_ptr<DriveSource> source)
     : impl_(std::make_unique<Impl>()) {
     impl_->drives = std::move(drives);
+    impl_->driveSource = std::move(source);
     impl_->seams.umask = processUmask();
 }
 
@@ -428,6 +430,27 @@ QStringList LinuxFileSystem::driveEntries() const {
     for (const Drive& drive : impl_->drives)
         entries.append(drive.entryText);
     return entries;
+}
+
+void LinuxFileSystem::watchDrives(std::function<void()> changed) {
+    if (impl_->driveSource)
+        impl_->driveSource->watch(std::move(changed));
+}
+
+bool LinuxFileSystem::refreshDrives() {
+    if (!impl_->driveSource)
+        return false;
+    DriveTable followed = followMounts(impl_->drives, impl_->driveSource->roots());
+    const auto sameDrive = [](const Drive& a, const Drive& b) {
+        return a.letter == b.letter && a.nativeRoot == b.nativeRoot;
+    };
+    if (std::equal(followed.begin(), followed.end(), impl_->drives.begin(), impl_->drives.end(), sameDrive))
+        return false;
+    // What was kept open by path, and the write root (which points into the table), belong to the
+    // table that goes: no run is going on now, and the next one starts afresh.
+    confineWritesTo(QString());
+    impl_->drives = std::move(followed);
+    return true;
 }
 
 QString LinuxFileSystem::folderText(const QString& folder, FolderMatch match) {
