@@ -15,6 +15,9 @@ namespace host {
 struct DriveSpace {
     qint64 totalBytes = 0;
     qint64 availableBytes = 0;
+    // False for a drive that reports no size at all (a FUSE driver such as fusefat gives no blocks):
+    // it cannot be measured, and neither figure means anything. A real drive never has 0 blocks.
+    bool measured = true;
 };
 
 struct FileEntry {

@@ -189,18 +189,23 @@ void frmDravelin::followDrivesInPane(QListWidget& driveList, controls::DirListBo
 void frmDravelin::ShowDiskSpaceSub() {
     const auto show = [this](const QListWidget& driveList, QLabel* total, QLabel* free) {
         DrivePath = selectedText(driveList);
+        host::DriveSpace space{0, 0, false};
         try {
             // The drive's root: the drive name at the start of the entry text ("c: [/]" gives c:\).
-            const host::DriveSpace space = fileSystem_.driveSpace(DrivePath.left(2) + QLatin1Char('\\'));
-            total->setText(QStringLiteral("Max ") + panes::kilobyteText(space.totalBytes) +
-                           QStringLiteral(" Kb"));
-            free->setText(QStringLiteral("Free ") + panes::kilobyteText(space.availableBytes) +
-                          QStringLiteral(" Kb"));
+            space = fileSystem_.driveSpace(DrivePath.left(2) + QLatin1Char('\\'));
         } catch (const host::HostError&) {
             // A drive that cannot be measured (no medium, gone) must not stop the program.
+        }
+        if (!space.measured) {
+            // Neither can a drive that reports no size.
             total->setText(QStringLiteral("Max ? Kb"));
             free->setText(QStringLiteral("Free ? Kb"));
+            return;
         }
+        total->setText(QStringLiteral("Max ") + panes::kilobyteText(space.totalBytes) +
+                       QStringLiteral(" Kb"));
+        free->setText(QStringLiteral("Free ") + panes::kilobyteText(space.availableBytes) +
+                      QStringLiteral(" Kb"));
     };
     show(*lstDrivesUp, lblDiskSpaceTotalUp, lblDiskSpaceFreeUp);
     show(*lstDrivesDown, lblDiskSpaceTotalDown, lblDiskSpaceFreeDown);

@@ -379,6 +379,20 @@ private slots:
         QCOMPARE(fixture.toolkit.messages.size(), 0);
     }
 
+    // A drive that reports no size cannot be measured, as one whose query fails: "?", not "0 Kb".
+    void driveWithoutSizeShowsQuestionMarks() {
+        WindowFixture fixture;
+        fixture.fs.fixedSpace = host::DriveSpace{0, 0, false};
+        clickEntry(fixture.form->lstDrivesDown, 1);
+        for (const bool upper : {true, false}) {
+            const Pane p = pane(*fixture.form, upper);
+            QCOMPARE(p.total->text(), QStringLiteral("Max ? Kb"));
+            QCOMPARE(p.free->text(), QStringLiteral("Free ? Kb"));
+        }
+        QCOMPARE(fixture.toolkit.beeps, 0);
+        QCOMPARE(fixture.toolkit.messages.size(), 0);
+    }
+
     // The marking compares first letters in lower case and takes the first match in list order.
     void marking_data() {
         QTest::addColumn<QStringList>("entries");

@@ -705,8 +705,14 @@ DriveSpace LinuxFileSystem::driveSpace(const QString& path) {
     if (::statvfs(drive->nativeRoot.constData(), &vfs) != 0)
         throw HostError(
             errno == ENOENT || errno == ENOTDIR ? errors::DriveNotReady : errorNumberForErrno(errno), path);
-    const auto fragment = static_cast<qint64>(vfs.f_frsize);
-    return {static_cast<qint64>(vfs.f_blocks) * fragment, static_cast<qint64>(vfs.f_bavail) * fragment};
+    return driveSpaceFromBlocks(vfs.f_blocks, vfs.f_bavail, vfs.f_frsize);
+}
+
+DriveSpace driveSpaceFromBlocks(quint64 blocks, quint64 availableBlocks, quint64 fragment) {
+    if (blocks == 0)
+        return {0, 0, false};
+    const auto bytes = static_cast<qint64>(fragment);
+    return {static_cast<qint64>(blocks) * bytes, static_cast<qint64>(availableBlocks) * bytes, true};
 }
 
 bool LinuxFileSystem::isSameOrInside(const QString& inner, const QString& outer) {

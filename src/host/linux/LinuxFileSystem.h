@@ -32,6 +32,10 @@ QList<QByteArray> driveRootsFromMountInfo(const QByteArray& mountInfo);
 // taken). In the order of the letters.
 DriveTable followMounts(const DriveTable& current, const QList<QByteArray>& roots);
 
+// The figures of a drive from its statvfs counts: blocks and available blocks of fragment bytes. A drive
+// of no blocks cannot be measured.
+DriveSpace driveSpaceFromBlocks(quint64 blocks, quint64 availableBlocks, quint64 fragment);
+
 // Where the drives beside c: come from, and the word that they may have changed.
 class DriveSource {
 public:
