@@ -4,6 +4,7 @@
 #include "controls/MouseCodes.h"
 #include "controls/SortedTexts.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 
 namespace controls {
@@ -60,6 +61,21 @@ void ListBox::clear() {
 
 int ListBox::row(const QString& text) const {
     return texts_->row(text);
+}
+
+QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex& index,
+                                                              const QEvent* event) const {
+    if (selectionMode() != MultiSelection || (event != nullptr && event->type() != QEvent::KeyPress))
+        return QListView::selectionCommand(index, event);
+    // The view would toggle every entry that its search by typed text reaches (it asks without an
+    // event). Where a mark leaves a folder out of a copy, the keyboard only moves the focus, whatever
+    // the key, and the space bar alone marks.
+    if (event != nullptr) {
+        const int key = static_cast<const QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Space || key == Qt::Key_Select)
+            return QItemSelectionModel::Toggle;
+    }
+    return QItemSelectionModel::NoUpdate;
 }
 
 void ListBox::mousePressEvent(QMouseEvent* event) {

@@ -10,8 +10,10 @@ class SortedTexts;
 // number. It reports every mouse-button press with its button (1 left, 2 right, 4 middle), after the
 // list's own handling of the press, and a click on an entry. Only the left button marks an entry and
 // moves the focus: a press of another button leaves both where they were, so that its handler reads
-// the entry focused before. The texts are held once, in a plain
-// list, rather than as an item object each: listing every folder of a large tree stays small.
+// the entry focused before. With several entries to mark (MultiSelection), a left click and the space
+// bar each toggle the mark of one entry; typing an entry's text to jump to it, the arrow keys, Home,
+// End, PageUp and PageDown only move the focus. The texts are held once, in a plain list, rather than
+// as an item object each: listing every folder of a large tree stays small.
 class ListBox : public QListView {
     Q_OBJECT
 public:
@@ -41,6 +43,8 @@ signals:
     void entryClicked();
 
 protected:
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
+                                                         const QEvent* event) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

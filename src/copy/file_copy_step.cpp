@@ -39,6 +39,12 @@ void frmDravelin::ShowCopyInfoSub(const QString& SourceFolder, const QString& Ta
 }
 
 void frmDravelin::showDriveFigures(const host::DriveSpace& space) {
+    if (!space.measured) {
+        // A drive that reports no size (fusefat): "?" as the panes show it, not a drive of 0 Kb.
+        for (QLabel* figure : {lblBytesMax, lblBytesUsed, lblBytesFree})
+            figure->setText(QStringLiteral("? Kb"));
+        return;
+    }
     const qint64 maximum = roundedKilobytes(space.totalBytes);
     const qint64 free = roundedKilobytes(space.availableBytes);
     lblBytesMax->setText(kilobytesText(maximum));

@@ -140,6 +140,7 @@ void frmDravelin::showPasteFailure() {
 }
 
 void frmDravelin::runPastePanel() {
+    pastePanelOpen_ = true;
     FormEnabled = false;
     DisableEnableFormSub();
     fraPlak->setEnabled(true);
@@ -273,6 +274,9 @@ void frmDravelin::closePastePanel() {
     fraMapsAndSubMaps->setVisible(false);
     FormEnabled = true;
     DisableEnableFormSub();
+    // Drives mounted or unmounted during the run show now.
+    pastePanelOpen_ = false;
+    beepOnHostError([this] { followMountedDrives(); });
     // A drive that went away meanwhile must not keep the program from going on: a beep says that a
     // figure or the lower list could not be refreshed.
     beepOnHostError([this] { ShowDiskSpaceSub(); });

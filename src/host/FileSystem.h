@@ -15,6 +15,9 @@ namespace host {
 struct DriveSpace {
     qint64 totalBytes = 0;
     qint64 availableBytes = 0;
+    // False for a drive that reports no size at all (a FUSE driver such as fusefat gives no blocks):
+    // it cannot be measured, and neither figure means anything. A real drive never has 0 blocks.
+    bool measured = true;
 };
 
 struct FileEntry {
@@ -75,8 +78,17 @@ class FileSystem {
 public:
     virtual ~FileSystem() = default;
 
-    // One text per drive, in drive order; the first character is the drive letter.
+    // One text per drive, in the order of the letters; the first character is the drive letter.
     virtual QStringList driveEntries() const = 0;
+    // The drives follow the machine's mounts. From now on changed is called, on the calling thread
+    // (the window's) from its event loop, whenever a file system may have been mounted or unmounted;
+    // an empty function ends it. The drive table itself changes only at refreshDrives.
+    virtual void watchDrives(std::function<void()> changed) = 0;
+    // Takes up the machine's drives as they are now: a drive keeps its letter for as long as it stays
+    // mounted, one that went away is no drive any more (its letter is free again), and a new one takes
+    // the first free letter from d to z. True when driveEntries changed. Called on the window's thread
+    // while no job uses this service.
+    virtual bool refreshDrives() = 0;
 
     // The folder's text in the form every listing reports it; fails when it cannot be reached.
     virtual QString folderText(const QString& folder, FolderMatch match) = 0;

@@ -15,7 +15,9 @@
 
 namespace {
 frmDravelin* theWindow = nullptr;
-}
+// How soon the window looks again at drives that changed while it could not follow them.
+constexpr int drivesRetryIntervalMs = 200;
+} // namespace
 
 frmDravelin::frmDravelin(host::FileSystem& fileSystem, host::Toolkit& toolkit, host::Clock& clock,
                          host::Desktop& desktop, QWidget* parent)
@@ -33,9 +35,14 @@ frmDravelin::frmDravelin(host::FileSystem& fileSystem, host::Toolkit& toolkit, h
     theWindow = this;
     buildWindow();
     connectEvents();
+    drivesRetry_ = new QTimer(this);
+    drivesRetry_->setSingleShot(true);
+    drivesRetry_->setInterval(drivesRetryIntervalMs);
+    connect(drivesRetry_, &QTimer::timeout, this, &frmDravelin::drivesMayHaveChanged);
 }
 
 frmDravelin::~frmDravelin() {
+    fileSystem_.watchDrives({});
     if (theWindow == this)
         theWindow = nullptr;
 }

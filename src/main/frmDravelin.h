@@ -30,6 +30,7 @@ class QMenu;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 
 namespace controls {
 class ClickLabel;
@@ -80,6 +81,9 @@ public:
     void lstDrivesUp_Click();
     void lstDrivesDown_Click();
     void ShowDiskSpaceSub();
+    // The drive lists follow the machine's mounts while the program runs.
+    void drivesMayHaveChanged();
+    void followMountedDrives();
 
     // --- Folders and file lists (src/panes/folders_and_files.cpp) ---
     void dirUp_MouseDown(int Button, int Shift, int X, int Y);
@@ -242,6 +246,12 @@ private:
     int progressShown_ = 0; // in hundredths
     std::chrono::steady_clock::time_point copyBegan_;
     std::chrono::milliseconds longPaste_{10'000};
+    // The paste panel is up: the drive lists change only after End.
+    bool pastePanelOpen_ = false;
+    // The machine's drives may have changed since the lists last followed them.
+    bool drivesChanged_ = false;
+    // Looks again while the window cannot follow the drives yet (a modal box, the start-up).
+    QTimer* drivesRetry_ = nullptr;
     // Every control with the row of the layout it was made from, and the style that grows its parts.
     std::vector<std::pair<QWidget*, const layout::Control*>> placed_;
     controls::ScaledStyle* scaledStyle_ = nullptr;
@@ -253,6 +263,9 @@ private:
     // src/panes/drives.cpp
     void followDriveList(const QListWidget& driveList, const controls::DirListBox& folderList,
                          FixedWidthText<1>& drive, QString& lastPath, void (frmDravelin::*changeDrive)());
+    void followDrivesInPane(QListWidget& driveList, controls::DirListBox& folderList,
+                            const controls::DriveList& drives, FixedWidthText<1>& drive,
+                            const QStringList& before);
     // src/panes/folders_and_files.cpp
     QString chooseHighlightedSource(const controls::FileSwitches& switches);
     // src/copy/paste_run.cpp

@@ -43,7 +43,7 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral(DRAVELIN_APP_ID));
     QApplication app(argc, argv);
     host::installDutchTranslations(app);
-    host::LinuxFileSystem fileSystem(host::mountedDrives());
+    host::LinuxFileSystem fileSystem(host::mountedDrives(), host::mountedDriveSource());
     host::QtToolkit toolkit(
         [&fileSystem](const QString& folder) { return fileSystem.nativePathForDialog(folder); });
     host::SystemClock clock;

@@ -26,7 +26,9 @@ void frmDravelin::Form_Activate() {
         view->clear();
         view->setColumnWidth(0, view->width() / 4 * 3);
     }
-    // Both visible lists hold the host's drives in its order; they are never filled again.
+    // Both visible lists hold the host's drives in its order; from now on they follow the machine's
+    // mounts (followMountedDrives).
+    fileSystem_.watchDrives([this] { drivesMayHaveChanged(); });
     for (int i = 0; i < drvUp.listCount(); ++i) {
         lstDrivesUp->addItem(drvUp.list(i));
         lstDrivesDown->addItem(drvUp.list(i));

@@ -6,8 +6,12 @@
 #include "panes/drive_steps.h"
 #include "panes/texts.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QTimer>
+
+#include <utility>
 
 namespace panes {
 
@@ -117,21 +121,91 @@ QString frmDravelin::showFirstUsableDrive(controls::DirListBox& folderList, QLis
     return panes::showFirstUsableDrive(folderList, driveList, drives);
 }
 
+// The drives may have changed. The lists follow at once when the window is at rest; while the paste
+// panel is up, after End (closePastePanel); while the start-up runs, a job runs or a modal box waits
+// for the user, as soon as that is over.
+void frmDravelin::drivesMayHaveChanged() {
+    drivesChanged_ = true;
+    if (pastePanelOpen_)
+        return;
+    if (!activated_ || Loading || runningJob_ != nullptr || QApplication::activeModalWidget() != nullptr) {
+        drivesRetry_->start();
+        return;
+    }
+    followMountedDrives();
+}
+
+// Both drive lists show the host's drives as they are now, each drive under the letter it had. A
+// pane that showed a drive that went away goes back to c:\ as a failed drive change does: the folder
+// list to c:\, the c entry marked, the figures written again. No message: the drive has left the list
+// before the user's eyes, and a box at the moment a stick is pulled would only stand in the way.
+void frmDravelin::followMountedDrives() {
+    if (!std::exchange(drivesChanged_, false))
+        return;
+    QStringList before;
+    for (int i = 0; i < drvUp.listCount(); ++i)
+        before.append(drvUp.list(i));
+    if (!fileSystem_.refreshDrives())
+        return;
+    drvUp.refresh();
+    drvDown.refresh();
+    followDrivesInPane(*lstDrivesUp, *dirUp, drvUp, DriveUp, before);
+    followDrivesInPane(*lstDrivesDown, *dirDown, drvDown, DriveDown, before);
+    ShowDiskSpaceSub();
+}
+
+void frmDravelin::followDrivesInPane(QListWidget& driveList, controls::DirListBox& folderList,
+                                     const controls::DriveList& drives, FixedWidthText<1>& drive,
+                                     const QStringList& before) {
+    QStringList after;
+    for (int i = 0; i < drives.listCount(); ++i)
+        after.append(drives.list(i));
+    const QString marked = selectedText(driveList);
+    // The entry of the drive the folder list shows, as it stood: a drive that went away, or whose
+    // letter another drive took meanwhile, no longer has it.
+    QString shown;
+    const QString folder = folderList.path();
+    for (const QString& entry : before)
+        if (!folder.isEmpty() && !entry.isEmpty() && entry.at(0).toLower() == folder.at(0).toLower())
+            shown = entry;
+    driveList.clear();
+    driveList.addItems(after);
+    if (shown.isEmpty() || after.contains(shown)) {
+        // The mark stays on its drive while that stays; otherwise it goes to the shown folder's drive.
+        panes::markDriveEntry(driveList, drives.listCount(), after.contains(marked) ? marked : folder);
+        return;
+    }
+    drive = QStringLiteral("c");
+    try {
+        folderList.setPath(QStringLiteral("c:\\"));
+        folderList.refresh();
+        panes::markDriveEntry(driveList, drives.listCount(), QStringLiteral("c"));
+    } catch (const host::HostError&) {
+        // A machine whose c:\ cannot be shown: the first drive that can be, as at the start-up.
+        panes::showFirstUsableDrive(folderList, driveList, drives);
+    }
+}
+
 void frmDravelin::ShowDiskSpaceSub() {
     const auto show = [this](const QListWidget& driveList, QLabel* total, QLabel* free) {
         DrivePath = selectedText(driveList);
+        host::DriveSpace space{0, 0, false};
         try {
             // The drive's root: the drive name at the start of the entry text ("c: [/]" gives c:\).
-            const host::DriveSpace space = fileSystem_.driveSpace(DrivePath.left(2) + QLatin1Char('\\'));
-            total->setText(QStringLiteral("Max ") + panes::kilobyteText(space.totalBytes) +
-                           QStringLiteral(" Kb"));
-            free->setText(QStringLiteral("Free ") + panes::kilobyteText(space.availableBytes) +
-                          QStringLiteral(" Kb"));
+            space = fileSystem_.driveSpace(DrivePath.left(2) + QLatin1Char('\\'));
         } catch (const host::HostError&) {
             // A drive that cannot be measured (no medium, gone) must not stop the program.
+        }
+        if (!space.measured) {
+            // Neither can a drive that reports no size.
             total->setText(QStringLiteral("Max ? Kb"));
             free->setText(QStringLiteral("Free ? Kb"));
+            return;
         }
+        total->setText(QStringLiteral("Max ") + panes::kilobyteText(space.totalBytes) +
+                       QStringLiteral(" Kb"));
+        free->setText(QStringLiteral("Free ") + panes::kilobyteText(space.availableBytes) +
+                      QStringLiteral(" Kb"));
     };
     show(*lstDrivesUp, lblDiskSpaceTotalUp, lblDiskSpaceFreeUp);
     show(*lstDrivesDown, lblDiskSpaceTotalDown, lblDiskSpaceFreeDown);

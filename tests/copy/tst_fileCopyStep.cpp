@@ -5,6 +5,7 @@
 #include "host/HostError.h"
 #include "support/CoarseClock.h"
 #include "support/Gate.h"
+#include "support/PasteRuns.h"
 #include "support/TreeFiles.h"
 #include "support/WindowFixture.h"
 #include "support/WindowTestAccess.h"
@@ -185,6 +186,28 @@ private slots:
         QCOMPARE(fixture.form->lblBronMap->text(), QStringLiteral("c:\\src"));
         QCOMPARE(fixture.form->lblDoelMap->text(), QStringLiteral("d:\\"));
         QCOMPARE(fixture.toolkit.pumps, pumpsBefore + 1);
+    }
+
+    // A target drive that reports no size (fusefat) shows "?" in all three figures, as the panes show
+    // a drive that cannot be measured, and the paste goes on: it is no error.
+    void targetWithoutSizeShowsQuestionMarks() {
+        WindowFixture fixture;
+        createFile(fixture.drives.native(QStringLiteral("c:\\src\\a.txt")), "a");
+        fixture.fs.fixedSpace = host::DriveSpace{0, 0, false};
+        requestCopy(fixture, QStringLiteral("c:\\src"), 1, QStringLiteral("d:\\"));
+        PasteDriver driver(fixture);
+        QStringList figures;
+        driver.whenFinished = [&] {
+            figures = {fixture.form->lblBytesMax->text(), fixture.form->lblBytesUsed->text(),
+                       fixture.form->lblBytesFree->text()};
+        };
+        driver.paste(1);
+        QCOMPARE(driver.closingStatus, copySucceeded);
+        QCOMPARE(figures, (QStringList{"? Kb", "? Kb", "? Kb"}));
+        QCOMPARE(readFile(fixture.drives.native(QStringLiteral("d:\\a.txt"))), QByteArray("a"));
+        // After End the panes say the same of the drive.
+        QCOMPARE(fixture.form->lblDiskSpaceTotalDown->text(), QStringLiteral("Max ? Kb"));
+        QCOMPARE(fixture.form->lblDiskSpaceFreeUp->text(), QStringLiteral("Free ? Kb"));
     }
 
     void failedDriveQueryKeepsEarlierFigures() {

@@ -4,6 +4,7 @@
 #include "main/modDravelin.h"
 #include "support/PasteDriver.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -124,6 +125,49 @@ private slots:
         QCOMPARE(selectedRows(*form.lstFindAllMaps), QList<int>{1});
         form.cmdExcludeDirs_Click();
         QVERIFY(form.fraMapsAndSubMaps->isVisible());
+    }
+
+    // On the list of a scanned tree, typing a folder's name to jump to it and the keys that move the
+    // focus mark nothing: only the space bar (the focused entry) and a left click (the entry clicked)
+    // toggle a mark, one entry each.
+    void keyboardMovesTheFocusOnly() {
+        WindowFixture fixture;
+        frmDravelin& form = *fixture.form;
+        makeFolders(fixture, QStringLiteral("c:\\src"), {"alpha", "beta", "beta\\deep", "gamma", "zeta"});
+        form.BronDirectorie = QStringLiteral("c:\\src");
+        modDravelin::FindAllMapsSub();
+        form.cmdExcludeDirs_Click();
+        controls::ListBox& list = *form.lstFindAllMaps;
+        const QStringList texts = listTexts(list);
+        QCOMPARE(texts.size(), 6);
+        list.setFocus();
+
+        QTest::keyClicks(&list, QStringLiteral("c:\\src\\gamma"));
+        QCOMPARE(list.text(list.currentRow()), QStringLiteral("c:\\src\\gamma"));
+        for (const Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Up, Qt::Key_End, Qt::Key_Home,
+                                  Qt::Key_PageDown, Qt::Key_PageUp})
+            QTest::keyClick(&list, key);
+        QCOMPARE(list.currentRow(), 0);
+        QTest::qWait(QApplication::keyboardInputInterval() + 50); // a new search, not "gamma" typed on
+        QTest::keyClicks(&list, QStringLiteral("c:\\src\\b"));
+        QCOMPARE(list.text(list.currentRow()), QStringLiteral("c:\\src\\beta"));
+        QVERIFY(selectedRows(list).isEmpty());
+
+        const int beta = static_cast<int>(texts.indexOf(QStringLiteral("c:\\src\\beta")));
+        QTest::keyClick(&list, Qt::Key_Space);
+        QCOMPARE(selectedRows(list), QList<int>{beta});
+        QTest::keyClick(&list, Qt::Key_Down);
+        QTest::keyClick(&list, Qt::Key_Space);
+        QCOMPARE(selectedRows(list), (QList<int>{beta, beta + 1}));
+        QTest::keyClick(&list, Qt::Key_Space);
+        QCOMPARE(selectedRows(list), QList<int>{beta});
+        // A click still toggles the entry clicked, and leaves the others as they are.
+        const int zeta = static_cast<int>(texts.indexOf(QStringLiteral("c:\\src\\zeta")));
+        pressOn(list, zeta, Qt::LeftButton);
+        QCOMPARE(selectedRows(list), (QList<int>{beta, zeta}));
+        QCOMPARE(form.txtPlakSelectedMap->toPlainText(), QStringLiteral("c:\\src\\zeta"));
+        pressOn(list, beta, Qt::LeftButton);
+        QCOMPARE(selectedRows(list), QList<int>{zeta});
     }
 
     void leftClickTogglesAndShowsTheText() {

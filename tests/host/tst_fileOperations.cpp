@@ -200,8 +200,42 @@ private slots:
         QVERIFY(statvfs(QFile::encodeName(drives.native("c:\\")).constData(), &vfs) == 0);
         const host::DriveSpace space = drives.real.driveSpace("c: [whatever the entry says]");
         QCOMPARE(space.totalBytes, qint64(vfs.f_blocks) * qint64(vfs.f_frsize));
+        QVERIFY(space.measured);
         QVERIFY(space.availableBytes > 0 && space.availableBytes <= space.totalBytes);
         QCOMPARE(errorOf([&] { drives.real.driveSpace("q:\\"); }), host::errors::DriveNotReady);
+    }
+
+    // The figures from the counts statvfs gives: 64-bit bytes; a drive of no blocks (fusefat reports
+    // none) cannot be measured rather than being a drive of 0 bytes.
+    void driveSpaceFromBlocks_data() {
+        QTest::addColumn<quint64>("blocks");
+        QTest::addColumn<quint64>("available");
+        QTest::addColumn<quint64>("fragment");
+        QTest::addColumn<bool>("measured");
+        QTest::addColumn<qint64>("total");
+        QTest::addColumn<qint64>("free");
+        QTest::newRow("a drive") << quint64(1000) << quint64(250) << quint64(4096) << true << qint64(4096000)
+                                 << qint64(1024000);
+        QTest::newRow("a full drive")
+            << quint64(1000) << quint64(0) << quint64(4096) << true << qint64(4096000) << qint64(0);
+        QTest::newRow("3 TiB") << quint64(3) * 1024 * 1024 * 1024 << quint64(1) << quint64(1024) << true
+                               << (qint64(3) << 40) << qint64(1024);
+        QTest::newRow("no blocks") << quint64(0) << quint64(0) << quint64(1024) << false << qint64(0)
+                                   << qint64(0);
+        QTest::newRow("no blocks, yet some free")
+            << quint64(0) << quint64(80) << quint64(1024) << false << qint64(0) << qint64(0);
+    }
+    void driveSpaceFromBlocks() {
+        QFETCH(quint64, blocks);
+        QFETCH(quint64, available);
+        QFETCH(quint64, fragment);
+        QFETCH(bool, measured);
+        QFETCH(qint64, total);
+        QFETCH(qint64, free);
+        const host::DriveSpace space = host::driveSpaceFromBlocks(blocks, available, fragment);
+        QCOMPARE(space.measured, measured);
+        QCOMPARE(space.totalBytes, total);
+        QCOMPARE(space.availableBytes, free);
     }
 
     // Every errno a copy meets ends in a Dutch text: a drive that went away (a pulled stick, a dropped

@@ -110,6 +110,28 @@ private slots:
         QVERIFY(testing::leftovers(at.drives.native("d:\\")).isEmpty());
     }
 
+    // fusefat reports no blocks at all: its drive cannot be measured, which is no error. The kernel's
+    // own file systems and exfat-fuse give their true size.
+    void driveSpaceOfAForeignDrive_data() {
+        QTest::addColumn<ImageKind>("kind");
+        QTest::addColumn<bool>("measured");
+        QTest::newRow("FAT through FUSE") << ImageKind::FatThroughFuse << false;
+        QTest::newRow("exFAT through FUSE") << ImageKind::ExfatThroughFuse << true;
+        QTest::newRow("ext2, whole seconds") << ImageKind::Ext2WholeSeconds << true;
+    }
+    void driveSpaceOfAForeignDrive() {
+        QFETCH(ImageKind, kind);
+        QFETCH(bool, measured);
+        DrivesWithImage at(kind);
+        if (!at.image.mounted())
+            QSKIP(qPrintable(at.image.whyNot()));
+        const host::DriveSpace space = at.drives.real.driveSpace("d:\\");
+        QCOMPARE(space.measured, measured);
+        if (measured)
+            QVERIFY(space.totalBytes > 0 && space.availableBytes > 0 &&
+                    space.availableBytes <= space.totalBytes);
+    }
+
     // A name the target cannot hold is refused by name, never "not found", never stripped of its dot.
     void namesTheTargetCannotHold_data() {
         QTest::addColumn<ImageKind>("kind");

@@ -4,10 +4,12 @@
 #include "host/HostError.h"
 #include "host/PathTexts.h"
 #include "host/linux/NameCodec.h"
+#include "support/SmallFileSystem.h"
 #include "support/TempDrives.h"
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 #include <fcntl.h>
@@ -388,6 +390,120 @@ private slots:
         QCOMPARE(entries, (QStringList{"c: [/]", "d: [/home]", "e: [/media/anna/USB STICK]",
                                        "f: [/mnt/backup]", "g: [/run/media/anna/CAMERA]"}));
         QCOMPARE(drives[2].nativeRoot, QByteArray("/media/anna/USB STICK"));
+    }
+
+    // The letters while the program runs: a drive keeps its letter while it stays mounted, one that
+    // goes away frees its letter, and a new one takes the first free letter from d; c: always stays.
+    void lettersFollowTheMounts_data() {
+        QTest::addColumn<QStringList>("current"); // letter=root
+        QTest::addColumn<QStringList>("roots");   // the drives beside c: now, in mount-point order
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("nothing changed")
+            << QStringList{"c=/", "d=/media/a", "e=/mnt/b"} << QStringList{"/media/a", "/mnt/b"}
+            << QStringList{"c: [/]", "d: [/media/a]", "e: [/mnt/b]"};
+        QTest::newRow("a new drive takes the first free letter")
+            << QStringList{"c=/", "d=/media/a"} << QStringList{"/media/a", "/media/b"}
+            << QStringList{"c: [/]", "d: [/media/a]", "e: [/media/b]"};
+        QTest::newRow("a new drive earlier in mount-point order leaves the others their letters")
+            << QStringList{"c=/", "d=/mnt/x"} << QStringList{"/media/a", "/mnt/x"}
+            << QStringList{"c: [/]", "d: [/mnt/x]", "e: [/media/a]"};
+        QTest::newRow("a removal frees its letter, the others keep theirs")
+            << QStringList{"c=/", "d=/media/a", "e=/media/b", "f=/media/c"}
+            << QStringList{"/media/a", "/media/c"} << QStringList{"c: [/]", "d: [/media/a]", "f: [/media/c]"};
+        QTest::newRow("a freed letter goes to the next new drive")
+            << QStringList{"c=/", "d=/media/a", "f=/media/c"} << QStringList{"/media/a", "/media/c", "/mnt/z"}
+            << QStringList{"c: [/]", "d: [/media/a]", "e: [/mnt/z]", "f: [/media/c]"};
+        QTest::newRow("several new drives fill the gaps in mount-point order")
+            << QStringList{"c=/", "e=/mnt/e", "g=/mnt/g"}
+            << QStringList{"/media/1", "/media/2", "/media/3", "/mnt/e", "/mnt/g"}
+            << QStringList{"c: [/]",        "d: [/media/1]", "e: [/mnt/e]",
+                           "f: [/media/2]", "g: [/mnt/g]",   "h: [/media/3]"};
+        QTest::newRow("one goes, another comes in the same reading: the letter passes on")
+            << QStringList{"c=/", "d=/media/a"} << QStringList{"/media/b"}
+            << QStringList{"c: [/]", "d: [/media/b]"};
+        QTest::newRow("every drive beside c: gone")
+            << QStringList{"c=/", "d=/media/a", "e=/mnt/b"} << QStringList{} << QStringList{"c: [/]"};
+        QTest::newRow("letters the start-up gave in another order stay")
+            << QStringList{"c=/", "d=/mnt/z", "e=/media/a"} << QStringList{"/media/a", "/media/n", "/mnt/z"}
+            << QStringList{"c: [/]", "d: [/mnt/z]", "e: [/media/a]", "f: [/media/n]"};
+        QStringList full{"c=/"};
+        QStringList fullRoots;
+        QStringList fullEntries{"c: [/]"};
+        for (char16_t letter = u'd'; letter <= u'z'; ++letter) {
+            const QString root = QStringLiteral("/mnt/") + QChar(letter);
+            full.append(QChar(letter) + QLatin1Char('=') + root);
+            fullRoots.append(root);
+            fullEntries.append(QChar(letter) + QStringLiteral(": [") + root + QLatin1Char(']'));
+        }
+        QTest::newRow("no letter after z") << full << (QStringList(fullRoots) << "/mnt/zz") << fullEntries;
+        QStringList oneFreed = fullRoots;
+        oneFreed.removeOne(QStringLiteral("/mnt/k"));
+        QStringList oneFreedEntries = fullEntries;
+        oneFreedEntries.replace(oneFreedEntries.indexOf(QStringLiteral("k: [/mnt/k]")),
+                                QStringLiteral("k: [/mnt/zz]"));
+        QTest::newRow("the one left without a letter takes the first one freed")
+            << full << (oneFreed << "/mnt/zz") << oneFreedEntries;
+    }
+    void lettersFollowTheMounts() {
+        QFETCH(QStringList, current);
+        QFETCH(QStringList, roots);
+        QFETCH(QStringList, entries);
+        QList<QPair<QChar, QString>> table;
+        for (const QString& drive : current)
+            table.append({drive.at(0), drive.mid(2)});
+        QList<QByteArray> nativeRoots;
+        for (const QString& root : roots)
+            nativeRoots.append(QFile::encodeName(root));
+        QStringList followed;
+        for (const host::Drive& drive : host::followMounts(host::drivesAt(table), nativeRoots))
+            followed.append(drive.entryText);
+        QCOMPARE(followed, entries);
+    }
+
+    // The file system takes up a drive change only when asked, and says whether its drives changed.
+    void refreshTakesUpTheMounts() {
+        testing::TempDrives drives("cde");
+        createFolder(drives.native("e:\\foto"));
+        const QStringList atStart = drives.real.driveEntries();
+        QCOMPARE(drives.real.refreshDrives(), false);
+        const QString stick = drives.mountDrive("stick");
+        drives.unmountDrive(QLatin1Char('d'));
+        QCOMPARE(drives.real.driveEntries(), atStart);
+        QCOMPARE(drives.real.refreshDrives(), true);
+        QCOMPARE(drives.real.driveEntries(), (QStringList{atStart[0], "d: [" + stick + "]", atStart[2]}));
+        QCOMPARE(drives.real.subfolderNames("e:\\"), QStringList{"foto"});
+        QCOMPARE(drives.real.refreshDrives(), false);
+        // A file system made with a table of its own keeps it.
+        host::LinuxFileSystem fixed(host::drivesAt({{QLatin1Char('c'), drives.root()}}));
+        QCOMPARE(fixed.refreshDrives(), false);
+    }
+
+    // The machine's mount table tells of a mount and an unmount through the event loop (root, tmpfs).
+    void machineMountsAreWatched() {
+        QTemporaryDir dir;
+        const std::unique_ptr<host::DriveSource> source = host::mountedDriveSource();
+        QFile mountInfo(QStringLiteral("/proc/self/mountinfo"));
+        QVERIFY(mountInfo.open(QIODevice::ReadOnly));
+        QCOMPARE(source->roots(), host::driveRootsFromMountInfo(mountInfo.readAll()));
+        int told = 0;
+        source->watch([&told] { ++told; });
+        QTest::qWait(50);
+        QCOMPARE(told, 0); // nothing changed
+        {
+            testing::SmallFileSystem mounted(dir.path() + QStringLiteral("/m"), "64k");
+            if (!mounted.mounted())
+                QSKIP(qPrintable(mounted.whyNot()));
+            QTRY_VERIFY_WITH_TIMEOUT(told >= 1, 1000);
+            told = 0;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(told >= 1, 1000);
+        source->watch({});
+        told = 0;
+        {
+            testing::SmallFileSystem mounted(dir.path() + QStringLiteral("/n"), "64k");
+            QTest::qWait(100);
+        }
+        QCOMPARE(told, 0); // no longer watched
     }
 
     void machineDrivesStartWithRoot() {

@@ -3,6 +3,7 @@
 #include "panes/drive_steps.h"
 #include "panes/texts.h"
 #include "support/PaneSteps.h"
+#include "support/PasteRuns.h"
 #include "support/Printing.h"
 #include "support/WindowFixture.h"
 
@@ -28,6 +29,20 @@ Pane pane(frmDravelin& form, bool upper) {
     if (upper)
         return {form.lstDrivesUp, form.dirUp, form.lblDiskSpaceTotalUp, form.lblDiskSpaceFreeUp};
     return {form.lstDrivesDown, form.dirDown, form.lblDiskSpaceTotalDown, form.lblDiskSpaceFreeDown};
+}
+
+QStringList entries(const QListWidget* list) {
+    QStringList texts;
+    for (int row = 0; row < list->count(); ++row)
+        texts.append(list->item(row)->text());
+    return texts;
+}
+
+QStringList hiddenEntries(const controls::DriveList& drives) {
+    QStringList texts;
+    for (int i = 0; i < drives.listCount(); ++i)
+        texts.append(drives.list(i));
+    return texts;
 }
 
 void addPanes() {
@@ -232,6 +247,150 @@ private slots:
         QCOMPARE(fixture.form->lblDiskSpaceFreeDown->text(),
                  QStringLiteral("Free ") + panes::kilobyteText(1536) + QStringLiteral(" Kb"));
         QCOMPARE(fixture.form->privateState().DrivePath, fixture.form->drvDown.list(1));
+    }
+
+    // The drive lists follow the mounts while the program runs. A new drive shows in both lists with
+    // the first free letter, and every other drive keeps its letter; a drive that goes away leaves
+    // both lists, and its letter is the next new drive's.
+    void listsFollowTheMounts() {
+        WindowFixture fixture;
+        frmDravelin& form = *fixture.form;
+        const QStringList atStart = entries(form.lstDrivesUp);
+        QCOMPARE(atStart.size(), 3);
+        clickEntry(form.lstDrivesDown, 1);
+        QCOMPARE(form.dirDown->path(), QStringLiteral("d:\\"));
+
+        const QString stick = fixture.drives.mountDrive(QStringLiteral("stick"));
+        const QStringList withStick =
+            atStart + QStringList{QStringLiteral("f: [") + stick + QLatin1Char(']')};
+        QTRY_COMPARE_WITH_TIMEOUT(entries(form.lstDrivesUp), withStick, 1000);
+        QCOMPARE(entries(form.lstDrivesDown), withStick);
+        QCOMPARE(hiddenEntries(form.drvUp), withStick);
+        QCOMPARE(hiddenEntries(form.drvDown), withStick);
+        // Each pane stays where it was, its drive marked.
+        QCOMPARE(form.dirUp->path(), QStringLiteral("c:\\"));
+        QCOMPARE(form.lstDrivesUp->currentRow(), 0);
+        QCOMPARE(form.dirDown->path(), QStringLiteral("d:\\"));
+        QCOMPARE(form.lstDrivesDown->currentRow(), 1);
+
+        // The new drive is a drive like any other.
+        createFolder(stick + QStringLiteral("/foto"));
+        clickEntry(form.lstDrivesUp, 3);
+        QCOMPARE(form.dirUp->path(), QStringLiteral("f:\\"));
+        QCOMPARE(form.dirUp->list(0), QStringLiteral("f:\\foto"));
+
+        // e goes, which no pane shows: f keeps its letter, and the next drive takes e.
+        fixture.drives.unmountDrive(QLatin1Char('e'));
+        const QStringList withoutE{atStart[0], atStart[1], withStick[3]};
+        QTRY_COMPARE_WITH_TIMEOUT(entries(form.lstDrivesUp), withoutE, 1000);
+        QCOMPARE(entries(form.lstDrivesDown), withoutE);
+        QCOMPARE(hiddenEntries(form.drvDown), withoutE);
+        QCOMPARE(form.dirUp->path(), QStringLiteral("f:\\"));
+        QCOMPARE(form.lstDrivesUp->currentRow(), 2);
+        QCOMPARE(form.lstDrivesDown->currentRow(), 1);
+        const QString camera = fixture.drives.mountDrive(QStringLiteral("camera"));
+        QTRY_COMPARE_WITH_TIMEOUT(entries(form.lstDrivesDown),
+                                  (QStringList{atStart[0], atStart[1], "e: [" + camera + "]", withStick[3]}),
+                                  1000);
+        QCOMPARE(form.lstDrivesUp->currentRow(), 3);
+        QCOMPARE(fixture.toolkit.messages.size(), 0);
+        QCOMPARE(fixture.toolkit.beeps, 0);
+    }
+
+    // A pane that shows a drive that goes away goes back to c:\, as a failed drive change does: the
+    // folder list at c:\, the c entry marked, the figures written again; no message. The other pane
+    // stays where it is.
+    void vanishedDriveSendsThePaneToC_data() { addPanes(); }
+    void vanishedDriveSendsThePaneToC() {
+        QFETCH(bool, upper);
+        WindowFixture fixture;
+        frmDravelin& form = *fixture.form;
+        createFolder(fixture.drives.native(QStringLiteral("e:\\foto\\jan")));
+        fixture.fs.failingSpaceDrives.insert(QLatin1Char('e'));
+        Pane p = pane(form, upper);
+        Pane other = pane(form, !upper);
+        clickEntry(other.drives, 1);
+        clickEntry(p.drives, 2);
+        p.folders->setPath(QStringLiteral("e:\\foto\\jan"));
+        QCOMPARE(p.total->text(), QStringLiteral("Max ? Kb"));
+        const QString otherTotal = other.total->text();
+        const QStringList atStart = entries(p.drives);
+
+        fixture.drives.unmountDrive(QLatin1Char('e'));
+        QTRY_COMPARE_WITH_TIMEOUT(entries(p.drives).size(), 2, 1000);
+        QCOMPARE(entries(p.drives), atStart.mid(0, 2));
+        QCOMPARE(entries(other.drives), atStart.mid(0, 2));
+        QCOMPARE(p.folders->path(), QStringLiteral("c:\\"));
+        QCOMPARE(p.drives->currentRow(), 0);
+        QCOMPARE(upper ? form.privateState().DriveUp.text() : form.privateState().DriveDown.text(),
+                 QStringLiteral("c"));
+        QVERIFY(p.total->text() != QStringLiteral("Max ? Kb"));
+        QVERIFY(p.free->text() != QStringLiteral("Free ? Kb"));
+        QCOMPARE(p.total->text(), pane(form, true).total->text()); // both now on c
+        QCOMPARE(other.folders->path(), QStringLiteral("d:\\"));
+        QCOMPARE(other.drives->currentRow(), 1);
+        QCOMPARE(other.total->text(), otherTotal);
+        QCOMPARE(fixture.toolkit.messages.size(), 0);
+        QCOMPARE(fixture.toolkit.beeps, 0);
+    }
+
+    // While the paste panel is up the lists stay as they are; End shows the drives as they are then.
+    void mountsDuringAPasteShowAfterEnd() {
+        WindowFixture fixture;
+        frmDravelin& form = *fixture.form;
+        createFile(fixture.drives.native(QStringLiteral("c:\\src\\a.txt")), "a");
+        requestCopy(fixture, QStringLiteral("c:\\src"), 1, QStringLiteral("d:\\"));
+        clickEntry(form.lstDrivesUp, 2);
+        QCOMPARE(form.dirUp->path(), QStringLiteral("e:\\"));
+        const QStringList atStart = entries(form.lstDrivesUp);
+        const int lowerMark = form.lstDrivesDown->currentRow();
+
+        PasteDriver driver(fixture);
+        QString stick;
+        driver.whenReady = [&] {
+            stick = fixture.drives.mountDrive(QStringLiteral("stick"));
+            fixture.drives.unmountDrive(QLatin1Char('e'));
+        };
+        QStringList upperWhileRunning;
+        QStringList lowerWhileRunning;
+        QString folderWhileRunning;
+        driver.whenFinished = [&] {
+            // Long enough for the word of the change to have come.
+            QTest::qWait(100);
+            upperWhileRunning = entries(form.lstDrivesUp);
+            lowerWhileRunning = entries(form.lstDrivesDown);
+            folderWhileRunning = form.dirUp->path();
+        };
+        driver.paste(1);
+        QCOMPARE(driver.closingStatus, QStringLiteral("De kopieopdracht is uitgevoerd!"));
+        QCOMPARE(upperWhileRunning, atStart);
+        QCOMPARE(lowerWhileRunning, atStart);
+        QCOMPARE(folderWhileRunning, QStringLiteral("e:\\"));
+
+        // At End, without waiting: e gone, the stick under e, the upper pane back at c:\.
+        const QStringList afterEnd{atStart[0], atStart[1], "e: [" + stick + "]"};
+        QCOMPARE(entries(form.lstDrivesUp), afterEnd);
+        QCOMPARE(entries(form.lstDrivesDown), afterEnd);
+        QCOMPARE(form.dirUp->path(), QStringLiteral("c:\\"));
+        QCOMPARE(form.lstDrivesUp->currentRow(), 0);
+        QCOMPARE(form.dirDown->path(), QStringLiteral("d:\\"));
+        QCOMPARE(form.lstDrivesDown->currentRow(), lowerMark);
+        QCOMPARE(readFile(fixture.drives.native(QStringLiteral("d:\\a.txt"))), QByteArray("a"));
+        QCOMPARE(fixture.toolkit.messages.size(), 0);
+    }
+
+    // A drive that reports no size cannot be measured, as one whose query fails: "?", not "0 Kb".
+    void driveWithoutSizeShowsQuestionMarks() {
+        WindowFixture fixture;
+        fixture.fs.fixedSpace = host::DriveSpace{0, 0, false};
+        clickEntry(fixture.form->lstDrivesDown, 1);
+        for (const bool upper : {true, false}) {
+            const Pane p = pane(*fixture.form, upper);
+            QCOMPARE(p.total->text(), QStringLiteral("Max ? Kb"));
+            QCOMPARE(p.free->text(), QStringLiteral("Free ? Kb"));
+        }
+        QCOMPARE(fixture.toolkit.beeps, 0);
+        QCOMPARE(fixture.toolkit.messages.size(), 0);
     }
 
     // The marking compares first letters in lower case and takes the first match in list order.

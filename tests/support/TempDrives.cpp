@@ -5,11 +5,52 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
+#include <QObject>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 
 namespace testing {
+
+// The drives beside c: as folders, mounted and unmounted by the test. Each change is told through the
+// event loop, as the machine's mount table tells it.
+class FolderMounts : public host::DriveSource {
+public:
+    explicit FolderMounts(QList<QByteArray> roots)
+        : roots_(std::move(roots)) {}
+
+    QList<QByteArray> roots() override { return roots_; }
+    void watch(std::function<void()> changed) override { changed_ = std::move(changed); }
+
+    void mount(const QByteArray& root) {
+        roots_.append(root);
+        std::sort(roots_.begin(), roots_.end()); // in mount-point order
+        tell();
+    }
+    void unmount(const QByteArray& root) {
+        roots_.removeAll(root);
+        tell();
+    }
+
+private:
+    void tell() {
+        // Whoever watches then, not whoever watched when it was posted.
+        QMetaObject::invokeMethod(
+            &context_,
+            [this] {
+                if (changed_)
+                    changed_();
+            },
+            Qt::QueuedConnection);
+    }
+
+    QList<QByteArray> roots_;
+    std::function<void()> changed_;
+    QObject context_; // last: a posted word goes with it
+};
 
 host::DriveTable TempDrives::tableFor(const QString& root, const QString& letters) {
     QList<QPair<QChar, QString>> pairs;
@@ -21,9 +62,36 @@ host::DriveTable TempDrives::tableFor(const QString& root, const QString& letter
     return host::drivesAt(pairs);
 }
 
+std::unique_ptr<host::DriveSource> TempDrives::mountsFor(const QString& root, const QString& letters,
+                                                         FolderMounts*& mounts) {
+    QList<QByteArray> roots;
+    for (QChar letter : letters)
+        if (letter.toLower() != QLatin1Char('c'))
+            roots.append(QFile::encodeName(root + QLatin1Char('/') + letter));
+    std::sort(roots.begin(), roots.end());
+    auto made = std::make_unique<FolderMounts>(std::move(roots));
+    mounts = made.get();
+    return made;
+}
+
 TempDrives::TempDrives(const QString& letters)
-    : real(tableFor(dir_.path(), letters))
+    : real(tableFor(dir_.path(), letters), mountsFor(dir_.path(), letters, mounts_))
     , root_(dir_.path()) {}
+
+QString TempDrives::mountDrive(const QString& name) {
+    QString folder = root_ + QLatin1Char('/') + name;
+    QDir().mkpath(folder);
+    mounts_->mount(QFile::encodeName(folder));
+    return folder;
+}
+
+void TempDrives::unmountDrive(QChar letter) {
+    const QString folder = real.nativePathForDialog(QString(letter) + QStringLiteral(":\\"));
+    if (folder.isEmpty())
+        qFatal("no drive %c to unmount", letter.toLatin1());
+    QDir(folder).removeRecursively();
+    mounts_->unmount(QFile::encodeName(folder));
+}
 
 QString TempDrives::native(const QString& driveLetterPath) const {
     QString rest = driveLetterPath.mid(2); // after "c:"

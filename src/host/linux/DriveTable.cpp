@@ -34,20 +34,47 @@ QString entryText(QChar letter, const QByteArray& nativeRoot) {
 
 } // namespace
 
-DriveTable drivesFromMountInfo(const QByteArray& mountInfo) {
-    DriveTable table{{QLatin1Char('c'), QByteArray("/"), entryText(QLatin1Char('c'), "/")}};
+QList<QByteArray> driveRootsFromMountInfo(const QByteArray& mountInfo) {
     std::map<QByteArray, bool> mountPoints; // ordered by mount point, each once
     for (const Mount& mount : mountsFromMountInfo(mountInfo))
         if (looksLikeDrive(mount.mountPoint, mount.type))
             mountPoints[mount.mountPoint] = true;
+    QList<QByteArray> roots;
+    for (const auto& [mountPoint, unused] : mountPoints)
+        roots.append(mountPoint);
+    return roots;
+}
+
+DriveTable followMounts(const DriveTable& current, const QList<QByteArray>& roots) {
+    const QSet<QByteArray> mounted(roots.begin(), roots.end());
+    DriveTable table;
+    QSet<QChar> taken;
+    QSet<QByteArray> kept;
+    for (const Drive& drive : current)
+        if (drive.letter == QLatin1Char('c') || mounted.contains(drive.nativeRoot)) {
+            table.append(drive);
+            taken.insert(drive.letter);
+            kept.insert(drive.nativeRoot);
+        }
     char16_t letter = u'd';
-    for (const auto& [mountPoint, unused] : mountPoints) {
+    for (const QByteArray& root : roots) {
+        if (kept.contains(root))
+            continue;
+        while (letter <= u'z' && taken.contains(QChar(letter)))
+            ++letter;
         if (letter > u'z')
             break;
-        table.append({QChar(letter), mountPoint, entryText(QChar(letter), mountPoint)});
-        ++letter;
+        table.append({QChar(letter), root, entryText(QChar(letter), root)});
+        taken.insert(QChar(letter));
+        kept.insert(root);
     }
+    std::sort(table.begin(), table.end(), [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
     return table;
+}
+
+DriveTable drivesFromMountInfo(const QByteArray& mountInfo) {
+    const DriveTable root{{QLatin1Char('c'), QByteArray("/"), entryText(QLatin1Char('c'), "/")}};
+    return followMounts(root, driveRootsFromMountInfo(mountInfo));
 }
 
 DriveTable mountedDrives() {

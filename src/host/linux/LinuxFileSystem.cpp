@@ -121,6 +121,7 @@ mode_t processUmask() {
 
 struct LinuxFileSystem::Impl {
     DriveTable drives;
+    std::unique_ptr<DriveSource> driveSource;
     CopySeams seams;
     LeftoverSweeper sweeper;
     // What each target file system keeps, found once per run.
@@ -412,9 +413,10 @@ struct LinuxFileSystem::Impl {
     }
 };
 
-LinuxFileSystem::LinuxFileSystem(DriveTable drives)
+LinuxFileSystem::LinuxFileSystem(DriveTable drives, std::unique_ptr<DriveSource> source)
     : impl_(std::make_unique<Impl>()) {
     impl_->drives = std::move(drives);
+    impl_->driveSource = std::move(source);
     impl_->seams.umask = processUmask();
 }
 
@@ -429,6 +431,27 @@ QStringList LinuxFileSystem::driveEntries() const {
     for (const Drive& drive : impl_->drives)
         entries.append(drive.entryText);
     return entries;
+}
+
+void LinuxFileSystem::watchDrives(std::function<void()> changed) {
+    if (impl_->driveSource)
+        impl_->driveSource->watch(std::move(changed));
+}
+
+bool LinuxFileSystem::refreshDrives() {
+    if (!impl_->driveSource)
+        return false;
+    DriveTable followed = followMounts(impl_->drives, impl_->driveSource->roots());
+    const auto sameDrive = [](const Drive& a, const Drive& b) {
+        return a.letter == b.letter && a.nativeRoot == b.nativeRoot;
+    };
+    if (std::equal(followed.begin(), followed.end(), impl_->drives.begin(), impl_->drives.end(), sameDrive))
+        return false;
+    // What was kept open by path, and the write root (which points into the table), belong to the
+    // table that goes: no run is going on now, and the next one starts afresh.
+    confineWritesTo(QString());
+    impl_->drives = std::move(followed);
+    return true;
 }
 
 QString LinuxFileSystem::folderText(const QString& folder, FolderMatch match) {
@@ -715,8 +738,14 @@ DriveSpace LinuxFileSystem::driveSpace(const QString& path) {
     if (::statvfs(drive->nativeRoot.constData(), &vfs) != 0)
         throw HostError(
             errno == ENOENT || errno == ENOTDIR ? errors::DriveNotReady : errorNumberForErrno(errno), path);
-    const auto fragment = static_cast<qint64>(vfs.f_frsize);
-    return {static_cast<qint64>(vfs.f_blocks) * fragment, static_cast<qint64>(vfs.f_bavail) * fragment};
+    return driveSpaceFromBlocks(vfs.f_blocks, vfs.f_bavail, vfs.f_frsize);
+}
+
+DriveSpace driveSpaceFromBlocks(quint64 blocks, quint64 availableBlocks, quint64 fragment) {
+    if (blocks == 0)
+        return {0, 0, false};
+    const auto bytes = static_cast<qint64>(fragment);
+    return {static_cast<qint64>(blocks) * bytes, static_cast<qint64>(availableBlocks) * bytes, true};
 }
 
 bool LinuxFileSystem::isSameOrInside(const QString& inner, const QString& outer) {

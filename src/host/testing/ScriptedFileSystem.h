@@ -52,6 +52,8 @@ public:
     int copies = 0;
 
     QStringList driveEntries() const override { return real_.driveEntries(); }
+    void watchDrives(std::function<void()> changed) override { real_.watchDrives(std::move(changed)); }
+    bool refreshDrives() override { return real_.refreshDrives(); }
     QString folderText(const QString& folder, FolderMatch match) override;
     QStringList subfolderNames(const QString& folder) override;
     QList<FileEntry> fileEntries(const QString& folder, ReadOnlyDetail detail,
