@@ -97,7 +97,7 @@ private slots:
         QVERIFY(setrlimit(RLIMIT_FSIZE, &small) == 0);
         const int number = errorOf([&] { drives.real.copyFile("c:\\big.bin", "d:\\big.bin"); });
         setrlimit(RLIMIT_FSIZE, &old);
-        QCOMPARE(number, host::errors::GenericBase + EFBIG);
+        QCOMPARE(number, host::errors::FileTooLarge);
         QCOMPARE(readFile(drives.native("d:\\big.bin")), QByteArray("earlier version"));
         QVERIFY(leftovers(drives.native("d:\\")).isEmpty());
     }
