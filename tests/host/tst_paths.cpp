@@ -13,6 +13,8 @@
 #include <QTest>
 #include <algorithm>
 #include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 
 #include <unistd.h>
 
@@ -480,6 +482,10 @@ private slots:
 
     // The machine's mount table tells of a mount and an unmount through the event loop (root, tmpfs).
     void machineMountsAreWatched() {
+        // Other tests mount drives of their own at the same time; a private mount table keeps them
+        // out of "nothing changed". Without root nothing is mounted, here or there.
+        if (::unshare(CLONE_NEWNS) == 0)
+            QCOMPARE(::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr), 0);
         QTemporaryDir dir;
         const std::unique_ptr<host::DriveSource> source = host::mountedDriveSource();
         QFile mountInfo(QStringLiteral("/proc/self/mountinfo"));
