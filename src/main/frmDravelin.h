@@ -266,6 +266,7 @@ private:
     void followDrivesInPane(QListWidget& driveList, controls::DirListBox& folderList,
                             const controls::DriveList& drives, FixedWidthText<1>& drive,
                             const QStringList& before);
+    void forgetFoldersOnVanishedDrives(const QStringList& before, const QStringList& after);
     // src/panes/folders_and_files.cpp
     QString chooseHighlightedSource(const controls::FileSwitches& switches);
     // src/copy/paste_run.cpp

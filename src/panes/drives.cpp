@@ -1,5 +1,7 @@
+#include "controls/ClickLabel.h"
 #include "controls/DirListBox.h"
 #include "controls/DriveListBox.h"
+#include "controls/FileListView.h"
 #include "host/HostError.h"
 #include "main/frmDravelin.h"
 #include "main/messages.h"
@@ -9,6 +11,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QTimer>
 
 #include <utility>
@@ -149,9 +152,46 @@ void frmDravelin::followMountedDrives() {
         return;
     drvUp.refresh();
     drvDown.refresh();
+    QStringList after;
+    for (int i = 0; i < drvUp.listCount(); ++i)
+        after.append(drvUp.list(i));
+    forgetFoldersOnVanishedDrives(before, after);
     followDrivesInPane(*lstDrivesUp, *dirUp, drvUp, DriveUp, before);
     followDrivesInPane(*lstDrivesDown, *dirDown, drvDown, DriveDown, before);
     ShowDiskSpaceSub();
+}
+
+namespace {
+
+// Whether the drive of folder, as the list stood before, has left it: gone, or its letter now another
+// drive's.
+bool driveVanished(const QString& folder, const QStringList& before, const QStringList& after) {
+    if (folder.isEmpty())
+        return false;
+    for (const QString& entry : before)
+        if (!entry.isEmpty() && entry.at(0).toLower() == folder.at(0).toLower())
+            return !after.contains(entry);
+    return false;
+}
+
+} // namespace
+
+// A chosen source or target folder whose drive went away is chosen no more, as before any choice: the
+// next drive may take its letter, and a paste must never read from or write to a drive the user did
+// not choose. The source takes the copy command with it, which was chosen for its files.
+void frmDravelin::forgetFoldersOnVanishedDrives(const QStringList& before, const QStringList& after) {
+    if (driveVanished(BronDirectorie, before, after)) {
+        BronDirectorie.clear();
+        lblPathUp->clear();
+        lvwFilesUp->clear();
+        CopyMode.fill(false);
+        mnuPlakItem->setEnabled(false);
+    }
+    if (driveVanished(DoelDirectorie, before, after)) {
+        DoelDirectorie.clear();
+        lblPathDown->clear();
+        lvwFilesDown->clear();
+    }
 }
 
 void frmDravelin::followDrivesInPane(QListWidget& driveList, controls::DirListBox& folderList,

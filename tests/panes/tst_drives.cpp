@@ -1,5 +1,7 @@
+#include "controls/ClickLabel.h"
 #include "controls/DirListBox.h"
 #include "controls/DriveListBox.h"
+#include "controls/FileListView.h"
 #include "panes/drive_steps.h"
 #include "panes/texts.h"
 #include "support/PaneSteps.h"
@@ -7,6 +9,7 @@
 #include "support/Printing.h"
 #include "support/WindowFixture.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QTest>
@@ -332,6 +335,46 @@ private slots:
         QCOMPARE(other.total->text(), otherTotal);
         QCOMPARE(fixture.toolkit.messages.size(), 0);
         QCOMPARE(fixture.toolkit.beeps, 0);
+    }
+
+    // A chosen folder on a drive that goes away is chosen no more: when the next drive takes the
+    // letter, a paste must not write to it or read from it. The other pane's choice stays.
+    void vanishedDriveForgetsItsChosenFolder_data() {
+        QTest::addColumn<bool>("sourceGoes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("source") << true << "Er is niets geselecteerd om te kopiëren!";
+        QTest::newRow("target") << false << "Geen doeldirectorie aanwezig.";
+    }
+    void vanishedDriveForgetsItsChosenFolder() {
+        QFETCH(bool, sourceGoes);
+        QFETCH(QString, reason);
+        WindowFixture fixture;
+        frmDravelin& form = *fixture.form;
+        createFile(fixture.drives.native(QStringLiteral("c:\\src\\a.txt")), "from c");
+        createFile(fixture.drives.native(QStringLiteral("e:\\foto\\b.jpg")), "from e");
+        createFolder(fixture.drives.native(QStringLiteral("d:\\doel")));
+        const QString source = sourceGoes ? QStringLiteral("e:\\foto") : QStringLiteral("c:\\src");
+        const QString target = sourceGoes ? QStringLiteral("d:\\doel") : QStringLiteral("e:\\foto");
+        requestCopy(fixture, source, 1, target);
+
+        fixture.drives.unmountDrive(QLatin1Char('e'));
+        const QString stick = fixture.drives.mountDrive(QStringLiteral("stick"));
+        createFile(stick + QStringLiteral("/foto/b.jpg"), "stick's own");
+        QTRY_COMPARE_WITH_TIMEOUT(entries(form.lstDrivesUp).value(2), "e: [" + stick + "]", 1000);
+        QCOMPARE(sourceGoes ? form.BronDirectorie : form.DoelDirectorie, QString());
+        QCOMPARE(sourceGoes ? form.lblPathUp->text() : form.lblPathDown->text(), QString());
+        QCOMPARE(sourceGoes ? form.DoelDirectorie : form.BronDirectorie, sourceGoes ? target : source);
+        QCOMPARE(sourceGoes ? form.lvwFilesUp->rowCount() : form.lvwFilesDown->rowCount(), 0);
+
+        PasteDriver driver(fixture);
+        driver.paste(1);
+        QCOMPARE(fixture.toolkit.messages.size(), 1);
+        QCOMPARE(fixture.toolkit.messages[0].prompt,
+                 QStringLiteral("Kopie opdracht geweigerd!\n\r") + reason);
+        QVERIFY(driver.views.isEmpty());
+        QCOMPARE(readFile(stick + QStringLiteral("/foto/b.jpg")), QByteArray("stick's own"));
+        QVERIFY(!QFile::exists(fixture.drives.native(QStringLiteral("d:\\doel\\b.jpg"))));
+        QVERIFY(!QFile::exists(stick + QStringLiteral("/foto/a.txt")));
     }
 
     // While the paste panel is up the lists stay as they are; End shows the drives as they are then.
