@@ -1,13 +1,15 @@
 // The drives people copy to through FUSE, mounted for real and pasted to by the engine as the window
 // pastes: NTFS through ntfs-3g, a share over SSH through sshfs, FAT through fusefat, exFAT through
 // exfat-fuse. A tree arrives exact in both paste rules and a second "only where needed" copies nothing;
-// a copying process killed halfway leaves no part of a file under a file's name; and a run that says
-// it is done has put its files in the image, not only in the kernel's cache of it.
+// a copying process killed halfway leaves no part of a file under a file's name; a share that cannot
+// rename over a file keeps the file a paste would replace; and a run that says it is done has put its
+// files in the image, not only in the kernel's cache of it.
 #include "support/EngineFixture.h"
 #include "support/ImageDrive.h"
 #include "support/SshShare.h"
 #include "support/TreeFiles.h"
 
+#include "host/HostError.h"
 #include "host/linux/LinuxFileSystem.h"
 #include "host/testing/SteppingClock.h"
 
@@ -292,6 +294,50 @@ private slots:
 
         QCOMPARE(after.errorNumber, 0);
         QCOMPARE(picture(target, tick), whole); // hidden files too: no temporary is left
+    }
+
+    // A share whose SFTP server lacks the posix-rename extension: sshfs refuses to rename the finished
+    // copy over the older file (EPERM), so the paste ends with error 89 at that file, which is left as
+    // it was, with no temporary beside it. A file of a new name still arrives there.
+    void shareThatCannotReplaceKeepsTheFile_data() { addRuleRows(); }
+    void shareThatCannotReplaceKeepsTheFile() {
+        QFETCH(PasteRule, rule);
+        EngineFixture fixture;
+        const testing::SshShare share(fixture.native(QStringLiteral("e:\\share")),
+                                      fixture.native(QStringLiteral("d:\\")), {},
+                                      testing::SshShare::Sftp::WithoutPosixRename);
+        if (!share.mounted())
+            QSKIP(qPrintable(share.whyNot()));
+        const QByteArray newer("de nieuwe versie, langer dan de vorige");
+        const QByteArray older("de vorige versie");
+        createFile(fixture.native(QStringLiteral("c:\\src\\a.txt")), newer,
+                   QDateTime::fromSecsSinceEpoch(1600000000));
+        QDir().mkpath(fixture.native(QStringLiteral("d:\\nieuw")));
+        createFile(fixture.native(QStringLiteral("d:\\dst\\a.txt")), older,
+                   QDateTime::fromSecsSinceEpoch(1500000000));
+        const auto entries = [](const QString& folder) {
+            return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                          QDir::NoDotAndDotDot);
+        };
+
+        const engine::CopyResult toNewName =
+            fixture.run(folderFiles(QStringLiteral("c:\\src"), QStringLiteral("d:\\nieuw"), rule));
+
+        QCOMPARE(outcome(toNewName), outcome(1));
+        QCOMPARE(readFile(fixture.native(QStringLiteral("d:\\nieuw\\a.txt"))), newer);
+        QCOMPARE(entries(fixture.native(QStringLiteral("d:\\nieuw"))), QStringList{"a.txt"});
+
+        const engine::CopyResult overOlder =
+            fixture.run(folderFiles(QStringLiteral("c:\\src"), QStringLiteral("d:\\dst"), rule));
+
+        QCOMPARE(outcome(overOlder),
+                 outcome(0, host::errors::CannotReplaceThere, QStringLiteral("d:\\dst\\a.txt")));
+        for (const QString& folder : {QStringLiteral("d:\\dst"), QStringLiteral("e:\\share\\dst")}) {
+            const QString kept = fixture.native(folder) + QStringLiteral("/a.txt");
+            QCOMPARE(readFile(kept), older);
+            QCOMPARE(mtimeNs(kept) / 1000000000, qint64(1500000000));
+            QCOMPARE(entries(fixture.native(folder)), QStringList{"a.txt"});
+        }
     }
 
     // Once the paste says it is done, its files are in the image on the disk: the kernel holds no page

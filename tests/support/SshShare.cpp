@@ -59,7 +59,8 @@ QString userName() {
 
 } // namespace
 
-SshShare::SshShare(const QString& serverFolder, const QString& mountPoint, const QStringList& extraOptions)
+SshShare::SshShare(const QString& serverFolder, const QString& mountPoint, const QStringList& extraOptions,
+                   Sftp sftp)
     : mountPoint_(mountPoint) {
     if (::access("/dev/fuse", R_OK | W_OK) != 0) {
         why_ = QStringLiteral("this machine has no FUSE, or not for this user");
@@ -70,7 +71,7 @@ SshShare::SshShare(const QString& serverFolder, const QString& mountPoint, const
             why_ = QStringLiteral("%1 is not installed").arg(QString::fromLatin1(tool));
             return;
         }
-    if (!keys_.isValid() || !makeKeys() || !startServer())
+    if (!keys_.isValid() || !makeKeys() || !startServer(sftp))
         return;
     QDir().mkpath(serverFolder);
     mounted_ = mount(serverFolder, extraOptions);
@@ -117,7 +118,7 @@ bool SshShare::makeKeys() {
     return true;
 }
 
-bool SshShare::startServer() {
+bool SshShare::startServer(Sftp sftp) {
     // Root's server wants the folder it drops privileges into, which a machine without the service
     // running may lack.
     if (::geteuid() == 0)
@@ -132,7 +133,8 @@ bool SshShare::startServer() {
             return false;
         }
         // Key login only, for the user the test runs as; no PAM, so that a user who is not root can run
-        // it; no checks of the temporary folder's modes.
+        // it; no checks of the temporary folder's modes. A request the SFTP server denies it does not
+        // announce either, so sshfs does without it.
         file.write(QStringLiteral("ListenAddress 127.0.0.1\n"
                                   "Port %1\n"
                                   "HostKey %2\n"
@@ -149,10 +151,11 @@ bool SshShare::startServer() {
                                   "X11Forwarding no\n"
                                   "AllowTcpForwarding no\n"
                                   "PrintMotd no\n"
-                                  "Subsystem sftp internal-sftp\n")
+                                  "Subsystem sftp internal-sftp%5\n")
                        .arg(port_)
                        .arg(keys_.filePath(QStringLiteral("host_key")),
-                            keys_.filePath(QStringLiteral("authorized_keys")), userName())
+                            keys_.filePath(QStringLiteral("authorized_keys")), userName(),
+                            sftp == Sftp::WithoutPosixRename ? QStringLiteral(" -P posix-rename") : QString())
                        .toLocal8Bit());
         file.close();
         // In the foreground, logging to its standard error: "Server listening on …" says it is ready.

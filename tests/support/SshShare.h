@@ -14,8 +14,13 @@ namespace testing {
 // as himself. Mounted for one test: unmounted and stopped when it goes.
 class SshShare {
 public:
+    // What the server's SFTP offers. Without OpenSSH's posix-rename extension, as on many servers that
+    // are not OpenSSH, sshfs renames with the protocol's own rename, which never replaces a file.
+    enum class Sftp { Full, WithoutPosixRename };
+
     // Shares serverFolder (made where missing) on mountPoint; extraOptions go to sshfs's -o.
-    SshShare(const QString& serverFolder, const QString& mountPoint, const QStringList& extraOptions = {});
+    SshShare(const QString& serverFolder, const QString& mountPoint, const QStringList& extraOptions = {},
+             Sftp sftp = Sftp::Full);
     ~SshShare();
     SshShare(const SshShare&) = delete;
     SshShare& operator=(const SshShare&) = delete;
@@ -26,7 +31,7 @@ public:
 
 private:
     bool makeKeys();
-    bool startServer();
+    bool startServer(Sftp sftp);
     bool mount(const QString& serverFolder, const QStringList& extraOptions);
     void stop(QProcess& process);
 
