@@ -16,7 +16,7 @@ runs=${RUNS:-3}
 plot=${PLOT:-docs/performance-per-file.png}
 all_cases=(tree10k tree10k-again tree100k tree100k-again flat1k flat10k flat100k flat-scaling flat200k
            flat200k-again fresh10k folders10k scan11k scan20k scan111k big1g sparse10g flush10k flush1g
-           slow-call stop-in-large exit-hung)
+           slow-call stop-in-large exit-hung fuse-exfat fuse-ntfs fuse-sshfs)
 cases=("$@")
 [ ${#cases[@]} -eq 0 ] && cases=("${all_cases[@]}")
 
@@ -24,6 +24,11 @@ need=()
 command -v rsync >/dev/null || need+=(rsync)
 command -v gnuplot >/dev/null || need+=(gnuplot-nox)
 [ -x /usr/bin/time ] || need+=(time)
+command -v mount.exfat-fuse >/dev/null || need+=(exfat-fuse)
+command -v mkfs.exfat >/dev/null || need+=(exfatprogs)
+command -v ntfs-3g >/dev/null || need+=(ntfs-3g)
+command -v sshfs >/dev/null || need+=(sshfs)
+[ -x /usr/sbin/sshd ] || need+=(openssh-server)
 if [ ${#need[@]} -gt 0 ]; then
     apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >/dev/null
 fi
@@ -35,6 +40,8 @@ export QT_QPA_PLATFORM=offscreen
 mkdir -p "$work"
 out=$work/out
 fresh="rm -rf $out && mkdir -p $out && sync"
+
+source bench/fuse_drives.sh
 
 # Trees are made once and kept between cases of one run.
 make_once() { [ -e "$work/$1" ] || { echo "generating $1" >&2; eval "$2"; sync; }; }
@@ -259,6 +266,18 @@ run_case() {
         line=$(EXIT_HUNG=1 "$bench" paste 1 2 "$work/flat1k/map000" "$out/flat" || true)
         report "$1" "time from Exit to the end of the program, a call of the drive hung, against 3 s" \
             "$(echo "$line" | awk '/^exit/ {print $2}')" 3000 1.0 ms ;;
+    fuse-exfat | fuse-ntfs | fuse-sshfs)
+        # A tree onto a drive served through FUSE, where every call is a round trip to its driver or
+        # server, against cp -a and sync of the same drive. cp -a cannot give exFAT's files an owner,
+        # which it says, and goes on.
+        make_once tree3k "$bench generate-tree $work/tree3k 30 100 4096"
+        local kind=${1#fuse-} drive=$work/fuse-drive
+        mount_fuse_drive "$kind" "$drive"
+        local onto="rm -rf $drive/tree && sync"
+        cp_time=$(best "{ cp -a $work/tree3k $drive/tree 2>/dev/null || true; } && sync -f $drive" "$onto")
+        paste_case "$1" "3,000 × 4 KiB in 30 folders onto $kind through FUSE, tree copy replacing, against cp -a and sync" \
+            "2 1 $work/tree3k $drive/tree" "$onto && mkdir $drive/tree" "$cp_time" 1.1
+        unmount_fuse_drive "$drive" ;;
     *) echo "unknown case $1; cases: ${all_cases[*]}" >&2; exit 2 ;;
     esac
 }
