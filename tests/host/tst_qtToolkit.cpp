@@ -1,5 +1,6 @@
 // The window toolkit on Qt: what its message box shows, and what its open dialog leaves behind.
 #include "host/qt/DutchTranslations.h"
+#include "host/qt/ProgramEnd.h"
 #include "host/qt/QtToolkit.h"
 
 #include <QApplication>
@@ -17,10 +18,16 @@
 
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
+#include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -99,6 +106,44 @@ private slots:
         }).join();
         QVERIFY(job > windowBefore || windowBefore == 19);
         QCOMPARE(::getpriority(PRIO_PROCESS, 0), windowBefore);
+    }
+
+    // At its end the program shuts its connections while it still holds them: the display server hears
+    // of the end even while a thread waiting on a hung drive keeps the process. Other descriptors, files
+    // and pipes, stay as they are.
+    void endShutsTheConnectionsAndLeavesTheRest() {
+        int connection[2];
+        int pipe[2];
+        QCOMPARE(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, connection), 0);
+        QCOMPARE(::pipe2(pipe, O_CLOEXEC), 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(connection[1]);
+            host::shutEverySocket();
+            if (::write(pipe[1], "x", 1) != 1)
+                ::_exit(1);
+            // Alive and holding its end of the connection, as a program whose thread hangs, until
+            // the test kills it.
+            for (;;)
+                ::pause();
+        }
+        ::close(connection[0]);
+        ::close(pipe[1]);
+        pollfd ended{connection[1], POLLIN, 0};
+        const bool heard = ::poll(&ended, 1, 10000) == 1;
+        char byte = 0;
+        const ssize_t read = heard ? ::read(connection[1], &byte, 1) : -1;
+        const ssize_t fromPipe = ::read(pipe[0], &byte, 1);
+        const bool childAlive = ::waitpid(child, nullptr, WNOHANG) == 0;
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ::close(connection[1]);
+        ::close(pipe[0]);
+        QVERIFY(heard);
+        QCOMPARE(read, ssize_t(0)); // the end of the connection
+        QCOMPARE(fromPipe, ssize_t(1));
+        QVERIFY(childAlive);
     }
 
     void messageBoxShowsPromptAsItIs_data() {

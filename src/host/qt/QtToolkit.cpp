@@ -1,5 +1,7 @@
 #include "host/qt/QtToolkit.h"
 
+#include "host/qt/ProgramEnd.h"
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QEventLoop>
@@ -90,6 +92,8 @@ void QtToolkit::endProgram() {
     // At once: no further event is handled, nothing is cleaned up. A file copy never runs while an
     // event is handled, so no file is left half-written.
     std::fflush(nullptr);
+    // The window leaves the screen now, even where the copy's thread still waits on a drive.
+    shutEverySocket();
     std::_Exit(0);
 }
 
