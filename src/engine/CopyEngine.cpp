@@ -4,6 +4,8 @@
 #include "engine/PasteRun.h"
 #include "engine/TargetSurvey.h"
 
+#include <optional>
+
 namespace engine {
 
 namespace {
@@ -27,11 +29,16 @@ private:
 
 CopyEngine::CopyEngine(host::FileSystem& fileSystem, host::Clock& clock)
     : fileSystem_(fileSystem)
-    , clock_(clock) {}
+    , clock_(clock)
+    , copyThreads_(CopyPool::defaultThreads()) {}
 
 // The copy routine of the command.
 void CopyEngine::copy(const CopyRequest& request, CopyProgress& progress, CopyResult& result) {
-    PasteRun paste(fileSystem_, clock_, progress, result.filesCopied);
+    // Made on the run's thread, whose lowered priority its threads take over.
+    std::optional<CopyPool> pool;
+    if (copyThreads_ > 1)
+        pool.emplace(copyThreads_);
+    PasteRun paste(fileSystem_, clock_, progress, result.filesCopied, pool ? &*pool : nullptr);
     switch (request.command) {
     case CopyCommand::FolderFiles:
         captureError(result, [&] { paste.copyFolder(request.source, request.target, request.rule); });

@@ -34,11 +34,16 @@ public:
     void copyFileStep(const QString& sourceFile, const QString& targetFile, const QString& sourceFolder,
                       const QString& targetFolder, qint32& filesCopied, CopyProgress& progress);
 
+    // How many copies of a folder's files are made at once; 1 makes each in turn on the run's thread.
+    // For the benchmarks and tests: the program keeps the default.
+    void setCopyThreads(int threads) { copyThreads_ = threads; }
+
 private:
     void copy(const CopyRequest& request, CopyProgress& progress, CopyResult& result);
 
     host::FileSystem& fileSystem_;
     host::Clock& clock_;
+    int copyThreads_;
 };
 
 } // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CopyPool.h"
 #include "engine/CopyProgress.h"
 #include "engine/CopyRequest.h"
 #include "host/Clock.h"
@@ -14,7 +15,9 @@ namespace engine {
 // error of a folder into result and ends its walk on it.
 class PasteRun {
 public:
-    PasteRun(host::FileSystem& fileSystem, host::Clock& clock, CopyProgress& progress, qint32& filesCopied);
+    // With a pool, the files of a folder are copied several at once, and still named in list order.
+    PasteRun(host::FileSystem& fileSystem, host::Clock& clock, CopyProgress& progress, qint32& filesCopied,
+             CopyPool* pool = nullptr);
 
     // Every file of the source folder, hidden ones included, never its subfolders.
     void copyFolder(const QString& source, const QString& target, PasteRule rule);
@@ -28,7 +31,9 @@ public:
     void copyFile(const QString& sourceFile, const QString& targetFile, const QString& S, const QString& T);
 
 private:
-    bool copyIsNeeded(const QString& sourceFile, const QString& targetFile, int timeTick);
+    // Gives a copy made ahead its name, and counts and shows it as the file copy step does.
+    void publish(host::PreparedCopy& copy, const QString& S, const QString& T);
+    void counted(const QString& S, const QString& T);
     void makeSureFolderExists(const QString& folder, const QString& sourceFolder);
     bool waitUntilFolderShows(const QString& folder);
     bool folderShows(const QString& folder);
@@ -37,6 +42,7 @@ private:
     host::Clock& clock_;
     CopyProgress& progress_;
     qint32& filesCopied_;
+    CopyPool* const pool_;
 };
 
 } // namespace engine

@@ -1,3 +1,4 @@
+#include "engine/CopiesAhead.h"
 #include "engine/PasteRun.h"
 #include "engine/TargetChecks.h"
 #include "engine/TargetPaths.h"
@@ -22,14 +23,6 @@ QStringList fileNames(host::FileSystem& fileSystem, const QString& folder, CopyP
 
 } // namespace
 
-// Only where needed: the target lacks a file of that name, hidden or not, or its time falls in another
-// tick than the source's. Newer and older targets are both replaced; sizes do not count.
-bool PasteRun::copyIsNeeded(const QString& sourceFile, const QString& targetFile, int timeTick) {
-    // One look at the target gives both whether it is there and its time.
-    const std::optional<qint64> targetTime = fileSystem_.existingFileTime(targetFile);
-    return !targetTime || !host::sameTick(fileSystem_.fileTime(sourceFile), *targetTime, timeTick);
-}
-
 void PasteRun::copyFolder(const QString& source, const QString& target, PasteRule rule) {
     const QString S = withBackslash(source);
     const QString T = withBackslash(target);
@@ -43,10 +36,14 @@ void PasteRun::copyFolder(const QString& source, const QString& target, PasteRul
     }
     const host::TargetFolderTraits traits = prepareTargetFolder(fileSystem_, S, T, names, rule, progress_);
     const int n = static_cast<int>(names.size());
+    if (n == 0)
+        return;
+    const std::unique_ptr<host::FolderCopies> copies = fileSystem_.folderCopies(S, T);
+    CopiesAhead ahead(*copies, pool_, names, rule == PasteRule::OnlyWhereNeeded, traits.timeTick,
+                      [this] { progress_.insideFile(); });
     for (int k = 1; k <= n; ++k) {
-        const QString& N = names[k - 1];
-        if (rule == PasteRule::ReplaceAll || copyIsNeeded(S + N, T + N, traits.timeTick))
-            copyFile(S + N, T + N, S, T);
+        if (const std::unique_ptr<host::PreparedCopy> copy = ahead.next())
+            publish(*copy, S, T);
         progress_.showFileProgress(k, n);
         progress_.betweenFiles();
         // Tested only here, so a press of Stop lets the current file finish.
@@ -67,21 +64,27 @@ void PasteRun::copyCheckedFiles(const QString& source, const QString& target, co
             checkedNames.append(file.name);
     const host::TargetFolderTraits traits =
         prepareTargetFolder(fileSystem_, S, T, checkedNames, rule, progress_);
+    const std::unique_ptr<host::FolderCopies> copies =
+        checkedNames.isEmpty() ? nullptr : fileSystem_.folderCopies(S, T);
+    std::optional<CopiesAhead> ahead;
+    if (copies)
+        ahead.emplace(*copies, pool_, checkedNames, rule == PasteRule::OnlyWhereNeeded, traits.timeTick,
+                      [this] { progress_.insideFile(); });
     const int n = static_cast<int>(files.size());
     for (int k = 1; k <= n; ++k) {
         const ListedFile& file = files[k - 1];
-        const QString& N = file.name;
         if (rule == PasteRule::ReplaceAll) {
             if (file.checked) {
-                copyFile(S + N, T + N, S, T);
+                if (const std::unique_ptr<host::PreparedCopy> copy = ahead->next())
+                    publish(*copy, S, T);
                 progress_.betweenFiles();
                 if (progress_.stopRequested())
                     break;
             }
             progress_.showFileProgress(k, n);
         } else if (file.checked) {
-            if (copyIsNeeded(S + N, T + N, traits.timeTick))
-                copyFile(S + N, T + N, S, T);
+            if (const std::unique_ptr<host::PreparedCopy> copy = ahead->next())
+                publish(*copy, S, T);
             progress_.showFileProgress(k, n);
             progress_.betweenFiles();
             if (progress_.stopRequested())

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace host {
@@ -73,7 +74,35 @@ enum class FolderMatch {
     ExactOrSingleCaseTwin,
 };
 
-// One FileSystem is used by one thread at a time: while a paste runs, only the paste's thread uses it.
+// A copy made beside its target, complete and checked against its source, that has not taken the
+// target's name yet. Dropped unnamed, it leaves nothing under any name a user would see.
+class PreparedCopy {
+public:
+    virtual ~PreparedCopy() = default;
+    // Gives the copy the target's name; raises what copyFile raises.
+    virtual void publish() = 0;
+};
+
+// The copies from one source folder into one target folder, made on several threads at once and named
+// in whatever order their user chooses. Both folders are held open from the start, so no call here
+// looks anything up by path or touches the service's own state: isNeeded and prepare may be called on
+// any threads, at once, while the thread that uses the service goes on with it. A prepared copy must
+// go before the FolderCopies it came from.
+class FolderCopies {
+public:
+    virtual ~FolderCopies() = default;
+    // Whether the target lacks a regular file of that name, or its time falls in another tick of
+    // timeTick seconds than the source's: what "only where needed" asks. Raises what fails.
+    virtual bool isNeeded(const QString& name, int timeTick) = 0;
+    // Copies the file of that name as copyFile does, up to the moment it would take its name; raises
+    // what copyFile raises. betweenSlices runs between the slices of a large file; it may raise, and
+    // the copy is then dropped.
+    virtual std::unique_ptr<PreparedCopy> prepare(const QString& name,
+                                                  const std::function<void()>& betweenSlices) = 0;
+};
+
+// One FileSystem is used by one thread at a time: while a paste runs, only the paste's thread uses it,
+// apart from the FolderCopies it hands out.
 class FileSystem {
 public:
     virtual ~FileSystem() = default;
@@ -114,6 +143,10 @@ public:
     virtual void copyFile(const QString& source, const QString& target,
                           const std::function<void()>& betweenSlices) = 0;
     void copyFile(const QString& source, const QString& target) { copyFile(source, target, {}); }
+    // The copies from sourceFolder into targetFolder (which exists), for files named later. Call it
+    // after confineWritesTo: the target is held as copyFile would write it.
+    virtual std::unique_ptr<FolderCopies> folderCopies(const QString& sourceFolder,
+                                                       const QString& targetFolder) = 0;
     // Creates one folder whose parent exists, with the permission bits of modelFolder (the source
     // folder it copies) where one is given.
     virtual void createFolder(const QString& folder, const QString& modelFolder) = 0;

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QTimer>
+#include <QtGlobal>
 
 namespace {
 frmDravelin* theWindow = nullptr;
@@ -33,6 +34,9 @@ frmDravelin::frmDravelin(host::FileSystem& fileSystem, host::Toolkit& toolkit, h
     , desktop_(desktop)
     , copyEngine_(fileSystem, clock) {
     theWindow = this;
+    // The benchmarks and tests compare how many copies are made at once; the program keeps its default.
+    if (const int threads = qEnvironmentVariableIntValue("DRAVELIN_COPY_THREADS"); threads > 0)
+        copyEngine_.setCopyThreads(threads);
     buildWindow();
     connectEvents();
     drivesRetry_ = new QTimer(this);

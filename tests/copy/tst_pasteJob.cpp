@@ -88,6 +88,10 @@ void addHeldRows(const std::function<void(QTestData&)>& more = {}) {
 class TestPasteJob : public QObject {
     Q_OBJECT
 private slots:
+    // One copy at a time: these cases hold the one file in flight to act during it. How Stop and an
+    // error land when several files are copied at once is tested with the engine alone.
+    void initTestCase() { qputenv("DRAVELIN_COPY_THREADS", "1"); }
+
     // The window goes on answering while the job is held: a call posted to it runs, the panel shows
     // the file copied before, and Stop can be pressed.
     void windowAnswersWhileACallHangs() {

@@ -34,7 +34,12 @@ public:
 // a test that needs more of it puts in a double of its own, made from FlushNotingFileSystem.
 template <typename FileSystemDouble = FlushNotingFileSystem> class BasicEngineFixture {
 public:
-    BasicEngineFixture() { fs.notes = &progress.calls; }
+    // One copy at a time, each made when its turn comes, as the cases expect who act between two files;
+    // the copies made several at once have tests of their own.
+    BasicEngineFixture() {
+        fs.notes = &progress.calls;
+        engine.setCopyThreads(1);
+    }
 
     TempDrives drives; // first: the file system wraps its real one
     FileSystemDouble fs{drives.real};

@@ -308,20 +308,22 @@ int copySparse(int in, off_t size, ContentMover& mover) {
     return 0;
 }
 
+} // namespace
+
 // Where the copy is written until it takes the target's name.
-class Draft {
+class CopyDraft {
 public:
-    Draft(int folder, const QByteArray& name, mode_t mode, const CopySeams& seams)
+    CopyDraft(int folder, const QByteArray& name, mode_t mode, const CopySeams& seams)
         : folder_(folder)
         , name_(name)
         , mode_(mode)
         , seams_(seams) {}
-    ~Draft() {
+    ~CopyDraft() {
         if (!temporary_.isEmpty())
             ::unlinkat(folder_, temporary_.constData(), 0);
     }
-    Draft(const Draft&) = delete;
-    Draft& operator=(const Draft&) = delete;
+    CopyDraft(const CopyDraft&) = delete;
+    CopyDraft& operator=(const CopyDraft&) = delete;
 
     int fd() const { return out_.get(); }
     bool named() const { return !unnamed_; }
@@ -432,6 +434,8 @@ private:
     QByteArray temporary_;
 };
 
+namespace {
+
 // What a file system that cannot keep a permission bit answers to fchmod.
 bool bitsCannotBeKept(int err) {
     return err == ENOSYS || err == EOPNOTSUPP || err == EPERM || err == EINVAL;
@@ -471,9 +475,9 @@ CopyFailure keepTimeAfterPublishing(int folder, const QByteArray& name, const st
 }
 
 // One attempt: Kind::SourceChanged when the source changed while it was read.
-CopyFailure copyOnce(const NativePlace& source, int targetFolder, dev_t targetDevice, const QByteArray& name,
-                     const TargetWrites& target, const CopySeams& seams,
-                     const std::function<void()>& betweenSlices) {
+CopyFailure prepareOnce(const NativePlace& source, int targetFolder, dev_t targetDevice,
+                        const QByteArray& name, const TargetWrites& target, const CopySeams& seams,
+                        const std::function<void()>& betweenSlices, NativeCopy& made) {
     Fd in;
     struct stat before {};
     if (const CopyFailure opened = openSource(source, in, before))
@@ -481,7 +485,8 @@ CopyFailure copyOnce(const NativePlace& source, int targetFolder, dev_t targetDe
     waitUntilTimeIsPast(in.get(), before.st_mtim, target.tick, betweenSlices);
 
     const mode_t mode = before.st_mode & 0777;
-    Draft draft(targetFolder, name, mode, seams);
+    auto owned = std::make_unique<CopyDraft>(targetFolder, name, mode, seams);
+    CopyDraft& draft = *owned;
     if (const int err = draft.create(seams.temporaries))
         return targetFailure(err);
 
@@ -528,26 +533,56 @@ CopyFailure copyOnce(const NativePlace& source, int targetFolder, dev_t targetDe
     // image, a stick. A failure is this file's, never taken for a name the target refuses.
     if (target.syncEachFile && seams.syncFile(draft.fd()) != 0)
         return targetFailure(errno == EINVAL || errno == EILSEQ ? EIO : errno);
-    if (const int publishError = draft.publish())
-        return refusedRenamingOverFile(targetFolder, name, publishError) ? failure(Kind::CannotReplace)
-                                                                         : targetFailure(publishError);
-    if (target.keepsTimes && target.lookAfterPublishing)
-        return keepTimeAfterPublishing(targetFolder, name, before, target.tick);
+    made = NativeCopy(std::move(owned), before, targetFolder, name, target);
     return {};
 }
 
 } // namespace
 
-CopyFailure copyNativeFile(const NativePlace& source, int targetFolder, dev_t targetDevice,
-                           const QByteArray& name, const TargetWrites& target, const CopySeams& seams,
-                           const std::function<void()>& betweenSlices) {
+NativeCopy::NativeCopy() = default;
+NativeCopy::NativeCopy(std::unique_ptr<CopyDraft> draft, const struct stat& source, int targetFolder,
+                       QByteArray name, const TargetWrites& target)
+    : draft_(std::move(draft))
+    , source_(source)
+    , targetFolder_(targetFolder)
+    , name_(std::move(name))
+    , target_(target) {}
+NativeCopy::~NativeCopy() = default;
+NativeCopy::NativeCopy(NativeCopy&&) noexcept = default;
+NativeCopy& NativeCopy::operator=(NativeCopy&&) noexcept = default;
+
+CopyFailure NativeCopy::publish() {
+    if (!draft_)
+        return targetFailure(EBADF);
+    const std::unique_ptr<CopyDraft> draft = std::move(draft_);
+    if (const int publishError = draft->publish())
+        return refusedRenamingOverFile(targetFolder_, name_, publishError) ? failure(Kind::CannotReplace)
+                                                                           : targetFailure(publishError);
+    if (target_.keepsTimes && target_.lookAfterPublishing)
+        return keepTimeAfterPublishing(targetFolder_, name_, source_, target_.tick);
+    return {};
+}
+
+CopyFailure prepareNativeCopy(const NativePlace& source, int targetFolder, dev_t targetDevice,
+                              const QByteArray& name, const TargetWrites& target, const CopySeams& seams,
+                              const std::function<void()>& betweenSlices, NativeCopy& made) {
     CopyFailure result;
     for (int attempt = 0; attempt < copyAttempts; ++attempt) {
-        result = copyOnce(source, targetFolder, targetDevice, name, target, seams, betweenSlices);
+        result = prepareOnce(source, targetFolder, targetDevice, name, target, seams, betweenSlices, made);
         if (result.kind != Kind::SourceChanged)
             return result;
     }
     return result;
+}
+
+CopyFailure copyNativeFile(const NativePlace& source, int targetFolder, dev_t targetDevice,
+                           const QByteArray& name, const TargetWrites& target, const CopySeams& seams,
+                           const std::function<void()>& betweenSlices) {
+    NativeCopy made;
+    if (const CopyFailure failed =
+            prepareNativeCopy(source, targetFolder, targetDevice, name, target, seams, betweenSlices, made))
+        return failed;
+    return made.publish();
 }
 
 int applyMode(int fd, mode_t mode) {

@@ -3,6 +3,8 @@
 #include <QByteArray>
 
 #include <functional>
+#include <memory>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -80,6 +82,40 @@ struct TargetWrites {
     // without one.
     bool keepsTimes = true;
 };
+
+class CopyDraft;
+
+// A copy made beside its target and checked against its source, waiting for the target's name. Dropped
+// unpublished, it leaves nothing behind: an unnamed file is closed, a temporary one removed.
+class NativeCopy {
+public:
+    NativeCopy();
+    NativeCopy(std::unique_ptr<CopyDraft> draft, const struct stat& source, int targetFolder, QByteArray name,
+               const TargetWrites& target);
+    ~NativeCopy();
+    NativeCopy(NativeCopy&&) noexcept;
+    NativeCopy& operator=(NativeCopy&&) noexcept;
+    NativeCopy(const NativeCopy&) = delete;
+    NativeCopy& operator=(const NativeCopy&) = delete;
+
+    // Gives the copy the target's name (and the source's time again where the file system changed it
+    // then). Once only.
+    CopyFailure publish();
+
+private:
+    std::unique_ptr<CopyDraft> draft_;
+    struct stat source_ {};
+    int targetFolder_ = -1;
+    QByteArray name_;
+    TargetWrites target_;
+};
+
+// Everything of copyNativeFile up to the moment the copy takes the target's name: into made. It calls
+// nothing that another copy could share, so copies into held folders may be prepared on several threads
+// at once. betweenSlices may raise: the copy made so far is then dropped.
+CopyFailure prepareNativeCopy(const NativePlace& source, int targetFolder, dev_t targetDevice,
+                              const QByteArray& name, const TargetWrites& target, const CopySeams& seams,
+                              const std::function<void()>& betweenSlices, NativeCopy& made);
 
 // targetDevice is the target folder's device (a clone is not tried again between devices that refused);
 // betweenSlices runs between two slices of content.

@@ -5,6 +5,7 @@
 #include "host/TargetNames.h"
 #include "host/linux/Fd.h"
 #include "host/linux/FuseDrives.h"
+#include "host/linux/HeldFolderCopies.h"
 #include "host/linux/InParts.h"
 #include "host/linux/NameCodec.h"
 #include "host/linux/NativeFolder.h"
@@ -388,9 +389,10 @@ struct LinuxFileSystem::Impl {
     const TargetFolderTraits& traitsOf(const OpenFolder& folder) { return deviceTraitsOf(folder).traits; }
 
     // The folder's file system will have to be put on the disk before the run ends.
-    void noteWritten(const OpenFolder& folder) {
-        if (!written.contains(folder.device))
-            written.emplace(folder.device, Fd(::dup(folder.fd.get())));
+    void noteWritten(const OpenFolder& folder) { noteWritten(folder.device, folder.fd.get()); }
+    void noteWritten(dev_t device, int folder) {
+        if (!written.contains(device))
+            written.emplace(device, Fd(::fcntl(folder, F_DUPFD_CLOEXEC, 0)));
     }
 
     // A name written into a folder of the target must be one the target can hold.
@@ -524,28 +526,41 @@ void LinuxFileSystem::copyFile(const QString& source, const QString& target,
                               device.traits.keepsTimes};
     const CopyFailure failure = copyNativeFile(from, folder.fd.get(), folder.device, names::toNative(name),
                                                writes, impl_->seams, betweenSlices);
-    switch (failure.kind) {
-    case CopyFailure::Kind::None:
-        return;
-    case CopyFailure::Kind::NotRegularFile:
-        throw HostError(errors::NotARegularFile, source);
-    case CopyFailure::Kind::SourceChanged:
-        throw HostError(errors::SourceChanged, source);
-    case CopyFailure::Kind::TimeNotKept:
-        throw HostError(errors::TimeNotKept, target);
-    case CopyFailure::Kind::CannotReplace:
-        throw HostError(errors::CannotReplaceThere, target);
-    case CopyFailure::Kind::Errno:
-        break;
-    }
-    if (failure.atSource && failure.err == ENOENT) {
-        struct stat st {};
-        impl_->statExact(source, st); // tells a missing file from a missing folder
-    }
-    // A name refused as it is made: the file system does not allow it.
-    if (!failure.atSource && (failure.err == EINVAL || failure.err == EILSEQ))
-        throw HostError(errors::NameNotAllowed, target, QStringLiteral("het station weigert hem"));
-    throw HostError(errorNumberForErrno(failure.err), failure.atSource ? source : target);
+    if (failure)
+        raiseCopyFailure(failure, source, target, [&] {
+            struct stat st {};
+            impl_->statExact(source, st); // tells a missing file from a missing folder
+        });
+}
+
+std::unique_ptr<FolderCopies> LinuxFileSystem::folderCopies(const QString& sourceFolder,
+                                                            const QString& targetFolder) {
+    const auto withoutSeparator = [](const QString& folder) {
+        return folder.size() > 3 && folder.endsWith(QLatin1Char('\\')) ? folder.chopped(1) : folder;
+    };
+    const auto withSeparator = [](const QString& folder) {
+        return folder.endsWith(QLatin1Char('\\')) ? folder : folder + QLatin1Char('\\');
+    };
+    Fd source(::open(impl_->parse(sourceFolder).native().constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (source.get() < 0)
+        throw HostError(folderErrorFor(errno), sourceFolder);
+    const Impl::OpenFolder& folder = impl_->writeFolder(withoutSeparator(targetFolder));
+    const Impl::DeviceTraits& device = impl_->deviceTraitsOf(folder);
+    HeldTarget target{
+        Fd(::fcntl(folder.fd.get(), F_DUPFD_CLOEXEC, 0)), folder.device, withSeparator(targetFolder),
+        TargetWrites{device.traits.timeTick, !device.linuxOwn, device.fuse, device.traits.keepsTimes},
+        device.traits};
+    if (target.folder.get() < 0)
+        throw HostError(errorNumberForErrno(errno), targetFolder);
+    const auto stillThere = [impl = impl_.get(), text = withoutSeparator(targetFolder),
+                             device = folder.device, inode = folder.inode] {
+        const Impl::OpenFolder& now = impl->writeFolder(text);
+        if (now.device != device || now.inode != inode)
+            throw HostError(errors::PathNotFound, text);
+    };
+    return std::make_unique<HeldFolderCopies>(
+        std::move(source), withSeparator(sourceFolder), std::move(target), impl_->seams, stillThere,
+        [impl = impl_.get()](dev_t written, int fd) { impl->noteWritten(written, fd); });
 }
 
 void LinuxFileSystem::createFolder(const QString& folder, const QString& modelFolder) {

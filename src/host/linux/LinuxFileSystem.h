@@ -73,6 +73,8 @@ public:
     using FileSystem::copyFile;
     void copyFile(const QString& source, const QString& target,
                   const std::function<void()>& betweenSlices) override;
+    std::unique_ptr<FolderCopies> folderCopies(const QString& sourceFolder,
+                                               const QString& targetFolder) override;
     void createFolder(const QString& folder, const QString& modelFolder) override;
     void confineWritesTo(const QString& root) override;
     QString probe(const QString& path, ProbeMask mask) override;

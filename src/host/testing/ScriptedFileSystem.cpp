@@ -1,5 +1,9 @@
 #include "host/testing/ScriptedFileSystem.h"
 
+#include "host/PathTexts.h"
+
+#include <utility>
+
 namespace host {
 
 void ScriptedFileSystem::failIfListed(const QHash<QString, int>& list, const QString& path) const {
@@ -41,6 +45,76 @@ void ScriptedFileSystem::copyFile(const QString& source, const QString& target,
     ++copies;
     if (afterCopy)
         afterCopy(source, target);
+}
+
+namespace {
+
+// A copy of the real file system's, counted and told of as it takes its name.
+class ScriptedCopy : public PreparedCopy {
+public:
+    ScriptedCopy(std::unique_ptr<PreparedCopy> real, ScriptedFileSystem& scripted, QString source,
+                 QString target)
+        : real_(std::move(real))
+        , scripted_(scripted)
+        , source_(std::move(source))
+        , target_(std::move(target)) {}
+
+    void publish() override {
+        real_->publish();
+        ++scripted_.copies;
+        if (scripted_.afterCopy)
+            scripted_.afterCopy(source_, target_);
+    }
+
+private:
+    std::unique_ptr<PreparedCopy> real_;
+    ScriptedFileSystem& scripted_;
+    QString source_;
+    QString target_;
+};
+
+// The real file system's copies of a folder, with the scripted failures and hooks of each copy. Only
+// reads the script, so copies may be prepared on several threads as the real ones may.
+class ScriptedFolderCopies : public FolderCopies {
+public:
+    ScriptedFolderCopies(std::unique_ptr<FolderCopies> real, ScriptedFileSystem& scripted,
+                         QString sourceFolder, QString targetFolder)
+        : real_(std::move(real))
+        , scripted_(scripted)
+        , sourceFolder_(std::move(sourceFolder))
+        , targetFolder_(std::move(targetFolder)) {}
+
+    bool isNeeded(const QString& name, int timeTick) override { return real_->isNeeded(name, timeTick); }
+
+    std::unique_ptr<PreparedCopy> prepare(const QString& name,
+                                          const std::function<void()>& betweenSlices) override {
+        const QString source = joinPath(sourceFolder_, name);
+        const QString target = joinPath(targetFolder_, name);
+        if (scripted_.beforeCopy)
+            scripted_.beforeCopy(source, target);
+        const auto failing = scripted_.failingCopyTargets.constFind(target);
+        if (failing != scripted_.failingCopyTargets.constEnd())
+            throw HostError(failing.value(), target);
+        auto copy =
+            std::make_unique<ScriptedCopy>(real_->prepare(name, betweenSlices), scripted_, source, target);
+        if (scripted_.afterPrepared)
+            scripted_.afterPrepared(source, target);
+        return copy;
+    }
+
+private:
+    std::unique_ptr<FolderCopies> real_;
+    ScriptedFileSystem& scripted_;
+    QString sourceFolder_;
+    QString targetFolder_;
+};
+
+} // namespace
+
+std::unique_ptr<FolderCopies> ScriptedFileSystem::folderCopies(const QString& sourceFolder,
+                                                               const QString& targetFolder) {
+    return std::make_unique<ScriptedFolderCopies>(real_.folderCopies(sourceFolder, targetFolder), *this,
+                                                  sourceFolder, targetFolder);
 }
 
 void ScriptedFileSystem::createFolder(const QString& folder, const QString& modelFolder) {

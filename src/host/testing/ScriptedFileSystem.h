@@ -48,6 +48,9 @@ public:
     std::function<void(const QString&, const QString&)> beforeCopy;
     // Runs after every successful copy, with the source and target paths.
     std::function<void(const QString&, const QString&)> afterCopy;
+    // Runs when a copy of a folder's files stands ready beside its target, with the source and target
+    // paths, on the thread that made it: before the copy takes its name, which may be much later.
+    std::function<void(const QString&, const QString&)> afterPrepared;
     // Counts every copyFile call that succeeded.
     int copies = 0;
 
@@ -64,6 +67,8 @@ public:
     using FileSystem::copyFile;
     void copyFile(const QString& source, const QString& target,
                   const std::function<void()>& betweenSlices) override;
+    std::unique_ptr<FolderCopies> folderCopies(const QString& sourceFolder,
+                                               const QString& targetFolder) override;
     void createFolder(const QString& folder, const QString& modelFolder) override;
     void confineWritesTo(const QString& root) override { real_.confineWritesTo(root); }
     QString probe(const QString& path, ProbeMask mask) override { return real_.probe(path, mask); }

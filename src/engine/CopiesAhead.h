@@ -1,0 +1,56 @@
+#pragma once
+
+#include "engine/CopyPool.h"
+#include "host/FileSystem.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <future>
+#include <memory>
+
+namespace engine {
+
+// The copies of one folder's files, made by the pool ahead of their turn and handed out strictly in
+// the order of the list. A copy takes its name only when it is handed out, so the first error in list
+// order is the one met, and whatever ends the folder early (an error, Stop) leaves no later file
+// named: the copies made ahead are dropped unnamed. At most twice as many copies as the pool has
+// threads are ahead at any time. Without a pool each copy is made as it is asked for, on the calling
+// thread.
+class CopiesAhead {
+public:
+    // names: the files to copy, in list order; only where needed, a file whose target is current is
+    // not copied. insideFile runs between the slices of a large file copied on the calling thread.
+    CopiesAhead(host::FolderCopies& copies, CopyPool* pool, QStringList names, bool onlyWhereNeeded,
+                int timeTick, std::function<void()> insideFile);
+    // Drops the copies ahead: those not begun are not made, those under way stop at their next slice,
+    // and every one made is dropped before this returns.
+    ~CopiesAhead();
+    CopiesAhead(const CopiesAhead&) = delete;
+    CopiesAhead& operator=(const CopiesAhead&) = delete;
+
+    // The next file's copy, ready to take its name; nullptr where it needs none. Raises what failed.
+    std::unique_ptr<host::PreparedCopy> next();
+
+private:
+    using Made = std::unique_ptr<host::PreparedCopy>;
+    Made make(const QString& name, const std::function<void()>& betweenSlices);
+    void fillAhead();
+
+    host::FolderCopies& copies_;
+    CopyPool* const pool_;
+    const QStringList names_;
+    const bool onlyWhereNeeded_;
+    const int timeTick_;
+    const std::function<void()> insideFile_;
+    const qsizetype window_;
+    qsizetype handedOut_ = 0;
+    qsizetype begun_ = 0;
+    std::deque<std::future<Made>> ahead_;
+    std::atomic<bool> dropping_{false};
+};
+
+} // namespace engine

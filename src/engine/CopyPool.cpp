@@ -1,0 +1,51 @@
+#include "engine/CopyPool.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace engine {
+
+CopyPool::CopyPool(int threads) {
+    threads_.reserve(static_cast<size_t>(std::max(threads, 1)));
+    for (int i = 0; i < std::max(threads, 1); ++i)
+        threads_.emplace_back([this] { work(); });
+}
+
+CopyPool::~CopyPool() {
+    {
+        const std::lock_guard lock(mutex_);
+        ending_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& thread : threads_)
+        thread.join();
+}
+
+void CopyPool::submit(std::function<void()> task) {
+    {
+        const std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+    }
+    wake_.notify_one();
+}
+
+int CopyPool::defaultThreads() {
+    return std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+void CopyPool::work() {
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [this] { return ending_ || !tasks_.empty(); });
+            if (tasks_.empty())
+                return;
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+        }
+        task();
+    }
+}
+
+} // namespace engine

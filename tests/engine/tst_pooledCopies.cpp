@@ -1,0 +1,325 @@
+// Several files of a folder copied at once: the copies are made out of order, as the threads of the
+// pool finish them, and still take their names strictly in list order. The scripted file system holds
+// chosen copies back and lets later ones finish first. These tests also run under ThreadSanitizer.
+
+#include "host/HostError.h"
+#include "support/EngineFixture.h"
+#include "support/TreeFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <csignal>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+using namespace testing;
+using engine::CopyCommand;
+using engine::PasteRule;
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr int poolThreads = 4;
+
+// What the threads of the pool have done so far, by line ("before 3.txt", "prepared 4.txt"); a thread
+// may wait until others have done theirs.
+class Seen {
+public:
+    void note(const QString& line) {
+        {
+            const std::lock_guard lock(mutex_);
+            lines_.append(line);
+        }
+        changed_.notify_all();
+    }
+    // Whether every line was seen within ten seconds.
+    bool waitFor(const QStringList& wanted) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, 10s, [&] {
+            return std::all_of(wanted.begin(), wanted.end(),
+                               [&](const QString& w) { return lines_.contains(w); });
+        });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    QStringList lines_;
+};
+
+QString fileName(const QString& path) {
+    return path.section(QLatin1Char('\\'), -1);
+}
+
+// Notes every copy begun and every copy made ahead of its turn.
+void noteCopies(host::ScriptedFileSystem& fs, Seen& seen) {
+    fs.afterPrepared = [&seen](const QString& source, const QString&) {
+        seen.note(QStringLiteral("prepared ") + fileName(source));
+    };
+}
+
+// Every file below root, hidden ones too, by relative path.
+QStringList allFiles(const QString& root) {
+    QStringList found;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        found.append(QDir(root).relativeFilePath(it.next()));
+    found.sort();
+    return found;
+}
+
+// The six files 1.txt to 6.txt in c:\src, and an empty d:\dst; drafts are written under visible
+// temporary names, so a draft that was left would show.
+void prepareSixFiles(EngineFixture& fixture) {
+    fixture.engine.setCopyThreads(poolThreads);
+    fixture.drives.real.copySeams().temporaries = host::TemporaryFiles::NamedOnly;
+    makeFiles(fixture.native(QStringLiteral("c:\\src")),
+              {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt", "6.txt"});
+    QVERIFY(QDir().mkpath(fixture.native(QStringLiteral("d:\\dst"))));
+}
+
+// A progress that, each time the count is shown, compares it with the files that stand under their
+// names in the target.
+class CountCheckingProgress : public RecordingProgress {
+public:
+    QString targetRoot;
+    QStringList mismatches;
+    void showFilesCopied(qint32 count) override {
+        RecordingProgress::showFilesCopied(count);
+        const qsizetype named = allFiles(targetRoot).size();
+        if (named != count)
+            mismatches.append(QStringLiteral("count %1 with %2 files named").arg(count).arg(named));
+    }
+};
+
+// A progress whose Stop another thread presses, as the window does; each time the run asks for it, it
+// notes how many files were counted by then ("stop? at 1").
+class StopFromAnotherThread : public RecordingProgress {
+public:
+    explicit StopFromAnotherThread(Seen& seen)
+        : seen_(seen) {}
+    std::atomic<bool> pressed = false;
+    void showFilesCopied(qint32 count) override {
+        RecordingProgress::showFilesCopied(count);
+        count_ = count;
+    }
+    bool stopRequested() override {
+        RecordingProgress::stopRequested();
+        const bool answer = pressed.load();
+        seen_.note(QStringLiteral("stop? at %1").arg(count_));
+        return answer;
+    }
+
+private:
+    Seen& seen_;
+    qint32 count_ = 0;
+};
+
+const char* const childSwitch = "--paste-until-killed";
+constexpr qint64 bigBytes = qint64(8) << 20;
+
+// The tree of the kill test: folders of small files around one big file that the child stops in.
+QStringList killTree() {
+    QStringList files;
+    for (const char* folder : {"a", "b", "c"})
+        for (int i = 1; i <= 12; ++i)
+            files.append(QStringLiteral("%1/file%2.txt").arg(QLatin1String(folder)).arg(i));
+    return files;
+}
+
+// The child of killedPooledCopyLeavesNoPartialFile: pastes c:\src to d:\dst replacing with a pool, says
+// "halfway" once the big file is half copied, and waits there, the other threads going on meanwhile.
+int pasteUntilKilled(const char* driveC, const char* driveD) {
+    host::LinuxFileSystem fs(host::drivesAt({{QLatin1Char('c'), QString::fromLocal8Bit(driveC)},
+                                             {QLatin1Char('d'), QString::fromLocal8Bit(driveD)}}));
+    fs.copySeams().sliceBytes = qint64(64) << 10;
+    fs.copySeams().tryClone = false;
+    fs.copySeams().afterSlice = [](qint64 moved) {
+        if (moved < bigBytes / 2)
+            return;
+        std::fputs("halfway\n", stdout);
+        std::fflush(stdout);
+        for (;;)
+            ::pause();
+    };
+    host::SteppingClock clock;
+    engine::CopyEngine engine(fs, clock);
+    engine.setCopyThreads(poolThreads);
+    RecordingProgress progress;
+    engine.run(
+        folderTree(engine, QStringLiteral("c:\\src"), QStringLiteral("d:\\dst"), PasteRule::ReplaceAll),
+        progress);
+    return 1; // never halfway: the parent sees it end
+}
+
+} // namespace
+
+class TestPooledCopies : public QObject {
+    Q_OBJECT
+private slots:
+    // The first error in list order ends the run and is the one given, though a later file failed
+    // first: a copy made ahead of it never takes its name, and no draft is left.
+    void firstErrorInListOrderIsTheOneGiven_data() {
+        QTest::addColumn<CopyCommand>("command");
+        QTest::newRow("folder") << CopyCommand::FolderFiles;
+        QTest::newRow("tree") << CopyCommand::FolderTree;
+        QTest::newRow("checked files") << CopyCommand::CheckedFiles;
+    }
+    void firstErrorInListOrderIsTheOneGiven() {
+        QFETCH(CopyCommand, command);
+        EngineFixture fixture;
+        prepareSixFiles(fixture);
+        Seen seen;
+        noteCopies(fixture.fs, seen);
+        bool heldLongEnough = false;
+        fixture.fs.beforeCopy = [&](const QString& source, const QString&) {
+            seen.note(QStringLiteral("before ") + fileName(source));
+            if (fileName(source) == QStringLiteral("3.txt"))
+                heldLongEnough =
+                    seen.waitFor({QStringLiteral("prepared 4.txt"), QStringLiteral("before 5.txt")});
+        };
+        fixture.fs.failingCopyTargets.insert(QStringLiteral("d:\\dst\\3.txt"),
+                                             host::errors::PermissionDenied);
+        fixture.fs.failingCopyTargets.insert(QStringLiteral("d:\\dst\\5.txt"), host::errors::DiskFull);
+        const engine::CopyRequest request =
+            requestFor(fixture.engine, fixture.fs, command, PasteRule::ReplaceAll, QStringLiteral("c:\\src"),
+                       QStringLiteral("d:\\dst"), {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt", "6.txt"});
+
+        const engine::CopyResult result = fixture.run(request);
+
+        QVERIFY(heldLongEnough);
+        QCOMPARE(outcome(result),
+                 outcome(2, host::errors::PermissionDenied, QStringLiteral("d:\\dst\\3.txt")));
+        QCOMPARE(allFiles(fixture.native(QStringLiteral("d:\\dst"))), (QStringList{"1.txt", "2.txt"}));
+    }
+
+    // Stop pressed while a file is being copied, in list order, lets that file finish and be counted;
+    // the later files already made ahead are dropped without a name.
+    void stopLandsAfterTheFileInFlight_data() { firstErrorInListOrderIsTheOneGiven_data(); }
+    void stopLandsAfterTheFileInFlight() {
+        QFETCH(CopyCommand, command);
+        EngineFixture fixture;
+        prepareSixFiles(fixture);
+        Seen seen;
+        noteCopies(fixture.fs, seen);
+        StopFromAnotherThread progress(seen);
+        // Stop is pressed while 2.txt is being copied: after the run has asked for it past 1.txt, and
+        // once the two files after it are made.
+        fixture.fs.beforeCopy = [&](const QString& source, const QString&) {
+            if (fileName(source) != QStringLiteral("2.txt"))
+                return;
+            if (seen.waitFor({QStringLiteral("stop? at 1"), QStringLiteral("prepared 3.txt"),
+                              QStringLiteral("prepared 4.txt")}))
+                progress.pressed.store(true);
+        };
+        const engine::CopyRequest request =
+            requestFor(fixture.engine, fixture.fs, command, PasteRule::ReplaceAll, QStringLiteral("c:\\src"),
+                       QStringLiteral("d:\\dst"), {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt", "6.txt"});
+
+        const engine::CopyResult result = fixture.engine.run(request, progress);
+
+        QVERIFY(progress.pressed.load());
+        QCOMPARE(outcome(result), outcome(2));
+        QCOMPARE(allFiles(fixture.native(QStringLiteral("d:\\dst"))), (QStringList{"1.txt", "2.txt"}));
+    }
+
+    // Copies finished out of order, some held back a while: every time the count is shown it equals the
+    // files standing under their names, and the tree arrives exact.
+    void countEqualsTheNamedFiles_data() {
+        QTest::addColumn<PasteRule>("rule");
+        QTest::newRow("replacing") << PasteRule::ReplaceAll;
+        QTest::newRow("only where needed") << PasteRule::OnlyWhereNeeded;
+    }
+    void countEqualsTheNamedFiles() {
+        QFETCH(PasteRule, rule);
+        BasicEngineFixture<FlushNotingFileSystem> fixture;
+        fixture.engine.setCopyThreads(poolThreads);
+        CountCheckingProgress progress;
+        progress.targetRoot = fixture.native(QStringLiteral("d:\\dst"));
+        QStringList files;
+        for (const char* folder : {"a", "a/b", "c"})
+            for (int i = 1; i <= 15; ++i)
+                files.append(QStringLiteral("%1/%2.txt").arg(QLatin1String(folder)).arg(i));
+        makeFiles(fixture.native(QStringLiteral("c:\\src")), files);
+        QVERIFY(QDir().mkpath(progress.targetRoot));
+        // Every third file is held back a little, so later ones are made before it.
+        fixture.fs.beforeCopy = [](const QString& source, const QString&) {
+            if (fileName(source).section(QLatin1Char('.'), 0, 0).toInt() % 3 == 1)
+                std::this_thread::sleep_for(5ms);
+        };
+
+        const engine::CopyResult result = fixture.engine.run(
+            folderTree(fixture.engine, QStringLiteral("c:\\src"), QStringLiteral("d:\\dst"), rule), progress);
+
+        QCOMPARE(outcome(result), outcome(static_cast<int>(files.size())));
+        QCOMPARE(progress.mismatches, QStringList());
+        QCOMPARE(filesPicture(progress.targetRoot), filesPicture(fixture.native(QStringLiteral("c:\\src"))));
+    }
+
+    // A process killed (SIGKILL) in the middle of a pooled tree copy leaves no part of any file under
+    // its name: each file there is whole. The next paste, only where needed, makes the tree exact and
+    // takes away the drafts the killed one left.
+    void killedPooledCopyLeavesNoPartialFile() {
+        EngineFixture fixture;
+        fixture.engine.setCopyThreads(poolThreads);
+        const QString source = fixture.native(QStringLiteral("c:\\src"));
+        const QString target = fixture.native(QStringLiteral("d:\\dst"));
+        makeFiles(source, killTree());
+        createFile(source + QStringLiteral("/b/file6.txt"), QByteArray(bigBytes, 'x'),
+                   QDateTime::fromSecsSinceEpoch(1600000000));
+        QVERIFY(QDir().mkpath(target));
+
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QString::fromLatin1(childSwitch), fixture.native(QStringLiteral("c:\\")),
+                     fixture.native(QStringLiteral("d:\\"))});
+        QByteArray said;
+        while (!said.contains("halfway") && child.waitForReadyRead(20000))
+            said += child.readAllStandardOutput();
+        QVERIFY2(said.contains("halfway"), said.constData());
+        child.kill(); // SIGKILL
+        QVERIFY(child.waitForFinished(5000));
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+        const QStringList whole = filesPicture(source);
+        int named = 0;
+        for (const QString& line : filesPicture(target)) {
+            if (QFileInfo(line.section(QLatin1Char(' '), 0, 0)).fileName().startsWith(QLatin1Char('.')))
+                continue; // a draft under a temporary name of its own
+            QVERIFY2(whole.contains(line), qPrintable(line));
+            ++named;
+        }
+        QVERIFY(named > 0); // the files before the big one were copied
+        QVERIFY(!QFileInfo::exists(target + QStringLiteral("/b/file6.txt")));
+
+        const engine::CopyResult after =
+            fixture.run(folderTree(fixture.engine, QStringLiteral("c:\\src"), QStringLiteral("d:\\dst"),
+                                   PasteRule::OnlyWhereNeeded));
+
+        QCOMPARE(after.errorNumber, 0);
+        QCOMPARE(filesPicture(target), whole);
+    }
+};
+
+int main(int argc, char** argv) {
+    if (argc == 4 && qstrcmp(argv[1], childSwitch) == 0)
+        return pasteUntilKilled(argv[2], argv[3]);
+    QCoreApplication app(argc, argv);
+    TestPooledCopies test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_pooledCopies.moc"
