@@ -56,15 +56,23 @@ make_mixed() {
     "$bench" generate-file "$work/mixed/m-large.bin" $((512 * 1024 * 1024))
 }
 
-# best of $runs wall-clock seconds of a shell command; $2 prepares each run, untimed
+# best of $runs wall-clock seconds of a shell command; $2 prepares each run, untimed. The processor time
+# (user + system, the command and its children) of the fastest run goes to $work/reference-cpu.
 best() {
-    local cmd=$1 prepare=${2:-true} best_time=
+    local cmd=$1 prepare=${2:-true} best_time= best_cpu=
     for _ in $(seq "$runs"); do
         eval "$prepare"
-        local start end
+        local start end t cpu before after
+        before=$(awk '{print $14+$15+$16+$17}' /proc/$BASHPID/stat)
         start=$(date +%s.%N); eval "$cmd" >/dev/null; end=$(date +%s.%N)
-        best_time=$(echo "$start $end $best_time" | awk '{t=$2-$1; if ($3!="" && $3<t) t=$3; printf "%.4f", t}')
+        after=$(awk '{print $14+$15+$16+$17}' /proc/$BASHPID/stat)
+        t=$(echo "$start $end" | awk '{printf "%.4f", $2-$1}')
+        cpu=$(awk -v a="$before" -v b="$after" -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.2f", (b-a)/hz}')
+        if [ -z "$best_time" ] || awk -v t="$t" -v b="$best_time" 'BEGIN {exit !(t < b)}'; then
+            best_time=$t best_cpu=$cpu
+        fi
     done
+    echo "$best_cpu" >"$work/reference-cpu"
     echo "$best_time"
 }
 field() { echo "$1" | awk -v f="$2" '{for (i=1;i<NF;i++) if ($i==f) print $(i+1)}'; }
@@ -81,6 +89,9 @@ best_ours() {
         t=$(field "$line" "$field_name")
         [ "$mode" = paste ] && echo "$(field "$line" gap) $current_case" >>"$gap_file"
         field "$line" files >"$work/files"
+        if [ -z "$best_time" ] || awk -v t="$t" -v b="$best_time" 'BEGIN {exit !(t < b)}'; then
+            field "$line" cpu >"$work/all-cpu"
+        fi
         best_time=$(echo "$t $best_time" | awk '{t=$1; if ($2!="" && $2<t) t=$2; printf "%.4f", t}')
         best_cpu=$(echo "$(field "$line" user) $best_cpu" | awk '{t=$1; if ($2!="" && $2<t) t=$2; printf "%.4f", t}')
     done
@@ -125,6 +136,8 @@ paste_case() {
         report "$name" "$what" "$window" "$reference" "$target"
     fi
     note "$name-engine" "the same through the copy engine alone" "$engine s"
+    note "$name-cpu" "processor time, user + system, of the fastest run of each" \
+        "$(cat "$work/all-cpu") s against $(cat "$work/reference-cpu") s"
     # The kernel splits processor time between user space and itself by its ticks of a few
     # milliseconds: a paste of fewer files is too short to show a share per file.
     if [ "$files" -ge 10000 ]; then echo "$window_cpu $engine_cpu $files $name" >>"$adds_file"; fi
@@ -148,19 +161,19 @@ run_case() {
         if [ "$1" = "$tree" ]; then
             cp_time=$(best "cp -a $work/$tree $out/tree && sync -f $out" "$fresh")
             paste_case "$1" "$what, tree copy replacing, against cp -a and sync" "2 1 $work/$tree $out/tree" \
-                "$fresh && mkdir $out/tree" "$cp_time" 0.9
+                "$fresh && mkdir $out/tree" "$cp_time" 0.7
         else
             eval "$fresh" && cp -a "$work/$tree" "$out/tree"
             rsync_time=$(best "rsync -a $work/$tree/ $out/tree/")
             paste_case "$1" "the same again, only where needed, against a no-op rsync -a" \
-                "2 2 $work/$tree $out/tree" true "$rsync_time" 0.8
+                "2 2 $work/$tree $out/tree" true "$rsync_time" 0.5
         fi ;;
     flat1k | flat10k | flat100k | flat200k)
-        local n=$((${1//[!0-9]/} * 1000)) target=0.9
-        case $1 in flat1k) target=1.0 ;; flat200k) target=1.0 ;; esac
+        local n=$((${1//[!0-9]/} * 1000)) target=0.8
+        case $1 in flat1k) target=1.0 ;; flat200k) target=0.85 ;; esac
         make_once "$1" "$bench generate-tree $work/$1 1 $n 100"
-        cp_time=$(best "cp -a $work/$1/map000 $out/flat && sync -f $out" "$fresh")
         rsync_time=$(best "rsync -a $work/$1/map000/ $out/flat/ && sync -f $out" "$fresh")
+        cp_time=$(best "cp -a $work/$1/map000 $out/flat && sync -f $out" "$fresh")
         paste_case "$1" "a folder of $n files, only where needed, into an empty folder, against cp -a and sync" \
             "1 2 $work/$1/map000 $out/flat" "$fresh && mkdir $out/flat" "$cp_time" "$target"
         echo "$n $last_window $cp_time $rsync_time" >>"$plot_data"
@@ -175,7 +188,7 @@ run_case() {
         eval "$fresh" && cp -a "$work/flat200k/map000" "$out/flat"
         rsync_time=$(best "rsync -a $work/flat200k/map000/ $out/flat/")
         paste_case "$1" "the folder of 200,000 files again, only where needed, against a no-op rsync -a" \
-            "1 2 $work/flat200k/map000 $out/flat" true "$rsync_time" 0.8
+            "1 2 $work/flat200k/map000 $out/flat" true "$rsync_time" 0.5
         /usr/bin/time -o "$work/peak" -f '%M' "$bench" paste 1 2 "$work/flat200k/map000" "$out/flat" >/dev/null 2>&1
         report "$1-memory" "peak memory of that paste (the whole program, both lists full), against 128 MB" \
             "$(awk '{printf "%.1f", $1/1024}' "$work/peak")" 128 1.0 MB ;;
@@ -196,7 +209,7 @@ run_case() {
         make_once folders10k "mkdir -p $work/folders10k && (cd $work/folders10k && seq -f 'd%05g' 1 10000 | xargs mkdir)"
         cp_time=$(best "cp -a $work/folders10k $out/tree && sync -f $out" "$fresh")
         paste_case "$1" "a tree copy that creates 10,000 folders, only where needed, against cp -a and sync" \
-            "2 2 $work/folders10k $out/tree" "$fresh && mkdir $out/tree" "$cp_time" 1.0 ;;
+            "2 2 $work/folders10k $out/tree" "$fresh && mkdir $out/tree" "$cp_time" 0.9 ;;
     scan11k | scan20k | scan111k)
         case $1 in
         scan11k) make_once deep4 "$bench generate-folders $work/deep4 10 4"; src=$work/deep4 ;;
@@ -276,7 +289,7 @@ run_case() {
         local onto="rm -rf $drive/tree && sync"
         cp_time=$(best "{ cp -a $work/tree3k $drive/tree 2>/dev/null || true; } && sync -f $drive" "$onto")
         paste_case "$1" "3,000 × 4 KiB in 30 folders onto $kind through FUSE, tree copy replacing, against cp -a and sync" \
-            "2 1 $work/tree3k $drive/tree" "$onto && mkdir $drive/tree" "$cp_time" 1.1
+            "2 1 $work/tree3k $drive/tree" "$onto && mkdir $drive/tree" "$cp_time" 1.0
         unmount_fuse_drive "$drive" ;;
     *) echo "unknown case $1; cases: ${all_cases[*]}" >&2; exit 2 ;;
     esac

@@ -7,10 +7,11 @@
 #include <QStringList>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <functional>
-#include <future>
 #include <memory>
+#include <mutex>
 
 namespace engine {
 
@@ -37,7 +38,12 @@ public:
 
 private:
     using Made = std::unique_ptr<host::PreparedCopy>;
+    struct Slot;
     Made make(const QString& name, const std::function<void()>& betweenSlices);
+    // On a thread of the pool: makes the copy of name into slot.
+    void run(const QString& name, Slot& slot);
+    // Waits until the slot's task is done and takes what it made.
+    Slot takeWhenDone(Slot& slot);
     void fillAhead();
 
     host::FolderCopies& copies_;
@@ -49,7 +55,9 @@ private:
     const qsizetype window_;
     qsizetype handedOut_ = 0;
     qsizetype begun_ = 0;
-    std::deque<std::future<Made>> ahead_;
+    std::deque<std::shared_ptr<Slot>> ahead_;
+    std::mutex mutex_;
+    std::condition_variable doneOne_;
     std::atomic<bool> dropping_{false};
 };
 
