@@ -59,13 +59,13 @@ make_mixed() {
 # best of $runs wall-clock seconds of a shell command; $2 prepares each run, untimed. The processor time
 # (user + system, the command and its children) of the fastest run goes to $work/reference-cpu.
 best() {
-    local cmd=$1 prepare=${2:-true} best_time= best_cpu=
+    local cmd=$1 prepare=${2:-true} best_time= best_cpu= me=$BASHPID
     for _ in $(seq "$runs"); do
         eval "$prepare"
         local start end t cpu before after
-        before=$(awk '{print $14+$15+$16+$17}' /proc/$BASHPID/stat)
+        before=$(awk '{print $14+$15+$16+$17}' /proc/$me/stat)
         start=$(date +%s.%N); eval "$cmd" >/dev/null; end=$(date +%s.%N)
-        after=$(awk '{print $14+$15+$16+$17}' /proc/$BASHPID/stat)
+        after=$(awk '{print $14+$15+$16+$17}' /proc/$me/stat)
         t=$(echo "$start $end" | awk '{printf "%.4f", $2-$1}')
         cpu=$(awk -v a="$before" -v b="$after" -v hz="$(getconf CLK_TCK)" 'BEGIN {printf "%.2f", (b-a)/hz}')
         if [ -z "$best_time" ] || awk -v t="$t" -v b="$best_time" 'BEGIN {exit !(t < b)}'; then
