@@ -277,6 +277,12 @@ int enginePaste(int copyCommand, int pasteCommand, const QString& source, const 
     host::LinuxFileSystem fileSystem(host::drivesAt({{QLatin1Char('c'), QStringLiteral("/")}}));
     host::SystemClock timeOfDay;
     engine::CopyEngine copyEngine(fileSystem, timeOfDay);
+    // As the window takes it: the number of copies made at once, to compare.
+    if (const int threads = qEnvironmentVariableIntValue("DRAVELIN_COPY_THREADS"); threads > 0)
+        copyEngine.setCopyThreads(threads);
+    // Named temporaries everywhere, to weigh them against unnamed files on the same file system.
+    if (qEnvironmentVariableIsSet("BENCH_NAMED_TEMPORARIES"))
+        fileSystem.copySeams().temporaries = host::TemporaryFiles::NamedOnly;
     QuietProgress progress;
     engine::CopyRequest request;
     request.source = onDriveC(source);

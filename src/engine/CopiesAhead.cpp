@@ -2,6 +2,7 @@
 
 #include "host/HostError.h"
 
+#include <atomic>
 #include <new>
 #include <optional>
 #include <stdexcept>
@@ -19,12 +20,20 @@ struct CopyDropped {};
 
 // What a task made of one file: its copy, or the error that ended it. What crosses to the walking
 // thread is a copy of the error, never the thrown object itself, which the task's thread lets go.
-struct CopiesAhead::Slot {
-    bool done = false;
+struct CopiesAhead::Outcome {
     Made copy;
     std::optional<host::HostError> error;
     bool outOfMemory = false;
     std::optional<std::string> fault; // what an unforeseen exception said
+};
+
+struct CopiesAhead::Slot {
+    const QString* name = nullptr;
+    // A thread has taken it up. Kept in the slot, not under the lock of CopiesAhead: a task of the pool
+    // may come to a slot long after the calling thread made it itself and went on.
+    std::atomic<bool> claimed = false;
+    bool done = false; // under the lock, as the outcome
+    Outcome outcome;
 };
 
 CopiesAhead::CopiesAhead(host::FolderCopies& copies, CopyPool* pool, QStringList names, bool onlyWhereNeeded,
@@ -50,11 +59,15 @@ CopiesAhead::Made CopiesAhead::make(const QString& name, const std::function<voi
     return copies_.prepare(name, betweenSlices);
 }
 
-void CopiesAhead::run(const QString& name, Slot& slot) {
-    Slot made;
+bool CopiesAhead::claim(Slot& slot) {
+    return !slot.claimed.exchange(true);
+}
+
+void CopiesAhead::run(Slot& slot) {
+    Outcome made;
     try {
         if (!dropping_.load())
-            made.copy = make(name, [this] {
+            made.copy = copies_.prepare(*slot.name, [this] {
                 if (dropping_.load())
                     throw CopyDropped();
             });
@@ -70,32 +83,44 @@ void CopiesAhead::run(const QString& name, Slot& slot) {
         made.fault = "an exception of unknown type";
     }
     const std::lock_guard lock(mutex_);
-    slot.copy = std::move(made.copy);
-    slot.error = std::move(made.error);
-    slot.outOfMemory = made.outOfMemory;
-    slot.fault = std::move(made.fault);
+    slot.outcome = std::move(made);
     slot.done = true;
     // Told under the lock: once it is let go, this task touches nothing of this object again.
     doneOne_.notify_all();
 }
 
-CopiesAhead::Slot CopiesAhead::takeWhenDone(Slot& slot) {
+CopiesAhead::Outcome CopiesAhead::takeWhenDone(Slot& slot) {
+    // Its turn has come: rather than wait for a thread of the pool to take it up, it is made here.
+    if (claim(slot))
+        run(slot);
     std::unique_lock lock(mutex_);
     doneOne_.wait(lock, [&slot] { return slot.done; });
-    Slot taken;
-    taken.copy = std::move(slot.copy);
-    taken.error = std::move(slot.error);
-    taken.outOfMemory = slot.outOfMemory;
-    taken.fault = std::move(slot.fault);
-    return taken;
+    return std::move(slot.outcome);
 }
 
 void CopiesAhead::fillAhead() {
     while (begun_ < names_.size() && begun_ - handedOut_ < window_) {
         auto slot = std::make_shared<Slot>();
+        slot->name = &names_[begun_++];
         ahead_.push_back(slot);
-        const QString& name = names_[begun_++];
-        pool_->submit([this, &name, slot] { run(name, *slot); });
+        if (onlyWhereNeeded_) {
+            // Looked at here, before any thread has the slot: an answer that needs no copy is done.
+            bool needed = false;
+            try {
+                needed = copies_.isNeeded(*slot->name, timeTick_);
+            } catch (const host::HostError& error) {
+                slot->outcome.error = error;
+            }
+            if (!needed) {
+                slot->claimed.store(true);
+                slot->done = true;
+                continue;
+            }
+        }
+        pool_->submit([this, slot] {
+            if (claim(*slot))
+                run(*slot);
+        });
     }
 }
 
@@ -108,7 +133,7 @@ std::unique_ptr<host::PreparedCopy> CopiesAhead::next() {
     ++handedOut_;
     // The next one begins before this one is waited for.
     fillAhead();
-    Slot taken = takeWhenDone(*slot);
+    Outcome taken = takeWhenDone(*slot);
     if (taken.error)
         throw *taken.error;
     if (taken.outOfMemory)

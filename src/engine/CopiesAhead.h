@@ -19,8 +19,10 @@ namespace engine {
 // the order of the list. A copy takes its name only when it is handed out, so the first error in list
 // order is the one met, and whatever ends the folder early (an error, Stop) leaves no later file
 // named: the copies made ahead are dropped unnamed. At most twice as many copies as the pool has
-// threads are ahead at any time. Without a pool each copy is made as it is asked for, on the calling
-// thread.
+// threads are ahead at any time. The looks of "only where needed" are made on the calling thread, as the
+// copies are handed to the pool: a look is two calls, cheaper than the hand-over. The calling thread
+// makes a copy itself when its turn comes before a thread of the pool took it up. Without a pool each
+// copy is made as it is asked for, on the calling thread.
 class CopiesAhead {
 public:
     // names: the files to copy, in list order; only where needed, a file whose target is current is
@@ -38,12 +40,16 @@ public:
 
 private:
     using Made = std::unique_ptr<host::PreparedCopy>;
+    struct Outcome;
     struct Slot;
     Made make(const QString& name, const std::function<void()>& betweenSlices);
-    // On a thread of the pool: makes the copy of name into slot.
-    void run(const QString& name, Slot& slot);
-    // Waits until the slot's task is done and takes what it made.
-    Slot takeWhenDone(Slot& slot);
+    // Makes the slot's copy, on whichever thread claimed it.
+    void run(Slot& slot);
+    // Whether the calling thread is the first to take the slot up.
+    bool claim(Slot& slot);
+    // Makes the slot's copy here unless a thread of the pool took it up, waits until it is done and
+    // takes what it made.
+    Outcome takeWhenDone(Slot& slot);
     void fillAhead();
 
     host::FolderCopies& copies_;

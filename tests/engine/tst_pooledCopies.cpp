@@ -7,6 +7,7 @@
 #include "support/TreeFiles.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -266,6 +267,33 @@ private slots:
         QCOMPARE(outcome(result), outcome(static_cast<int>(files.size())));
         QCOMPARE(progress.mismatches, QStringList());
         QCOMPARE(filesPicture(progress.targetRoot), filesPicture(fixture.native(QStringLiteral("c:\\src"))));
+    }
+
+    // Only where needed, with the looks made as the copies are handed out: a second paste copies
+    // exactly the files changed since the first, and the tree is exact again.
+    void onlyWhereNeededCopiesWhatChanged() {
+        EngineFixture fixture;
+        fixture.engine.setCopyThreads(poolThreads);
+        const QString source = fixture.native(QStringLiteral("c:\\src"));
+        const QString target = fixture.native(QStringLiteral("d:\\dst"));
+        QStringList files;
+        for (const char* folder : {"a", "b"})
+            for (int i = 1; i <= 20; ++i)
+                files.append(QStringLiteral("%1/%2.txt").arg(QLatin1String(folder)).arg(i));
+        makeFiles(source, files);
+        QVERIFY(QDir().mkpath(target));
+        const auto paste = [&] {
+            return fixture.run(folderTree(fixture.engine, QStringLiteral("c:\\src"),
+                                          QStringLiteral("d:\\dst"), PasteRule::OnlyWhereNeeded));
+        };
+        QCOMPARE(outcome(paste()), outcome(static_cast<int>(files.size())));
+        const QStringList changed{"a/3.txt", "a/17.txt", "b/1.txt", "b/20.txt"};
+        for (const QString& file : changed)
+            createFile(source + QLatin1Char('/') + file, "changed",
+                       QDateTime::fromSecsSinceEpoch(1700000000));
+
+        QCOMPARE(outcome(paste()), outcome(static_cast<int>(changed.size())));
+        QCOMPARE(filesPicture(target), filesPicture(source));
     }
 
     // A process killed (SIGKILL) in the middle of a pooled tree copy leaves no part of any file under
