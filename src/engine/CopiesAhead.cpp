@@ -16,6 +16,9 @@ namespace {
 // Raised between two slices of a copy that is no longer wanted: the copy is dropped where it stands.
 struct CopyDropped {};
 
+// How many copies may be ahead of their turn, for each thread of the pool.
+constexpr qsizetype copiesAheadPerThread = 8;
+
 } // namespace
 
 // What a task made of one file: its copy, or the error that ended it. What crosses to the walking
@@ -32,7 +35,9 @@ struct CopiesAhead::Slot {
     // A thread has taken it up. Kept in the slot, not under the lock of CopiesAhead: a task of the pool
     // may come to a slot long after the calling thread made it itself and went on.
     std::atomic<bool> claimed = false;
-    bool done = false; // under the lock, as the outcome
+    // Set once the outcome is written, which it publishes; the slot, not CopiesAhead, holds it, so the
+    // task may still tell of it after the calling thread went on.
+    std::atomic<bool> done = false;
     Outcome outcome;
 };
 
@@ -44,7 +49,7 @@ CopiesAhead::CopiesAhead(host::FolderCopies& copies, CopyPool* pool, QStringList
     , onlyWhereNeeded_(onlyWhereNeeded)
     , timeTick_(timeTick)
     , insideFile_(std::move(insideFile))
-    , window_(pool != nullptr ? 2 * pool->threads() : 0) {}
+    , window_(pool != nullptr ? copiesAheadPerThread * pool->threads() : 0) {}
 
 CopiesAhead::~CopiesAhead() {
     dropping_.store(true);
@@ -82,23 +87,26 @@ void CopiesAhead::run(Slot& slot) {
     } catch (...) {
         made.fault = "an exception of unknown type";
     }
-    const std::lock_guard lock(mutex_);
     slot.outcome = std::move(made);
-    slot.done = true;
-    // Told under the lock: once it is let go, this task touches nothing of this object again.
-    doneOne_.notify_all();
+    // From here on the calling thread may take the outcome and go: nothing of CopiesAhead is touched.
+    slot.done.store(true, std::memory_order_release);
+    slot.done.notify_one();
 }
 
 CopiesAhead::Outcome CopiesAhead::takeWhenDone(Slot& slot) {
     // Its turn has come: rather than wait for a thread of the pool to take it up, it is made here.
     if (claim(slot))
         run(slot);
-    std::unique_lock lock(mutex_);
-    doneOne_.wait(lock, [&slot] { return slot.done; });
+    slot.done.wait(false, std::memory_order_acquire);
     return std::move(slot.outcome);
 }
 
 void CopiesAhead::fillAhead() {
+    // Filled in bursts, once half the window is free: a thread of the pool woken for a burst takes its
+    // copies one after another, where a copy handed out alone would wake a sleeping thread for each
+    // file, and a switch of threads costs about as much as a small copy.
+    if (begun_ - handedOut_ > window_ / 2)
+        return;
     while (begun_ < names_.size() && begun_ - handedOut_ < window_) {
         auto slot = std::make_shared<Slot>();
         slot->name = &names_[begun_++];
@@ -113,7 +121,7 @@ void CopiesAhead::fillAhead() {
             }
             if (!needed) {
                 slot->claimed.store(true);
-                slot->done = true;
+                slot->done.store(true);
                 continue;
             }
         }

@@ -7,18 +7,16 @@
 #include <QStringList>
 
 #include <atomic>
-#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
 
 namespace engine {
 
 // The copies of one folder's files, made by the pool ahead of their turn and handed out strictly in
 // the order of the list. A copy takes its name only when it is handed out, so the first error in list
 // order is the one met, and whatever ends the folder early (an error, Stop) leaves no later file
-// named: the copies made ahead are dropped unnamed. At most twice as many copies as the pool has
+// named: the copies made ahead are dropped unnamed. At most eight times as many copies as the pool has
 // threads are ahead at any time. The looks of "only where needed" are made on the calling thread, as the
 // copies are handed to the pool: a look is two calls, cheaper than the hand-over. The calling thread
 // makes a copy itself when its turn comes before a thread of the pool took it up. Without a pool each
@@ -62,8 +60,6 @@ private:
     qsizetype handedOut_ = 0;
     qsizetype begun_ = 0;
     std::deque<std::shared_ptr<Slot>> ahead_;
-    std::mutex mutex_;
-    std::condition_variable doneOne_;
     std::atomic<bool> dropping_{false};
 };
 
