@@ -57,6 +57,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <sys/resource.h>
 #include <thread>
 
@@ -365,12 +366,20 @@ int hostLook(const QString& source, const QString& target) {
     const double cpuBefore = processorSeconds();
     fileSystem.confineWritesTo(onDriveC(target));
     qsizetype current = 0;
+    // The look a paste makes, with the folders held as a paste holds them.
+    std::unique_ptr<host::FolderCopies> copies;
+    QString heldFolder;
     for (const QString& file : files) {
-        const std::optional<qint64> targetTime = fileSystem.existingFileTime(onDriveC(target + file));
-        const qint64 sourceTime = fileSystem.fileTime(onDriveC(source + file));
-        if (targetTime && host::sameTick(*targetTime, sourceTime, 1))
+        const qsizetype cut = file.lastIndexOf(QLatin1Char('/'));
+        const QString folder = cut < 0 ? QString() : file.left(cut);
+        if (!copies || folder != heldFolder) {
+            copies = fileSystem.folderCopies(onDriveC(source + folder), onDriveC(target + folder));
+            heldFolder = folder;
+        }
+        if (!copies->isNeeded(file.mid(cut + 1), 1))
             ++current;
     }
+    copies.reset();
     const qint64 looked = clock.nsecsElapsed();
     const double cpu = processorSeconds() - cpuBefore;
     fileSystem.confineWritesTo(QString());

@@ -157,9 +157,6 @@ public:
     virtual void confineWritesTo(const QString& root) = 0;
     // The name of what was found at path, or an empty text.
     virtual QString probe(const QString& path, ProbeMask mask) = 0;
-    // Whether a regular file is at path, hidden or not, and its time, in one look: what "only where
-    // needed" asks of a target. A link is no regular file here, whatever it leads to.
-    virtual std::optional<qint64> existingFileTime(const QString& path) = 0;
     // Readies targetFolder for the copies of a run from sourceFolder, once per folder and run: removes
     // the temporary files a killed copy left there (never a name that sourceFolder holds), and tells
     // what the target keeps. betweenParts runs while a large folder is looked through.

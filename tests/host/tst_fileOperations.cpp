@@ -4,12 +4,14 @@
 #include "support/TempDrives.h"
 #include "support/UndoAtTheEnd.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTest>
 
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -112,6 +114,40 @@ private slots:
         QCOMPARE(readFile(drives.native("c:\\elsewhere.txt")), QByteArray("untouched"));
         QVERIFY(!QFileInfo(drives.native("d:\\f.txt")).isSymLink());
         QCOMPARE(readFile(drives.native("d:\\f.txt")), QByteArray("new"));
+    }
+
+    // The look of "only where needed" finds every regular file, hidden ones too: blind to those, it
+    // would copy them again on every run, and fail on every run at a read-only one. A link, a folder or
+    // nothing in the file's place needs the copy, whatever the time of what the link leads to.
+    void lookOfOnlyWhereNeeded_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("needed");
+        QTest::newRow("same time") << "same.txt" << false;
+        QTest::newRow("hidden, same time") << ".hidden" << false;
+        QTest::newRow("older") << "older.txt" << true;
+        QTest::newRow("newer") << "newer.txt" << true;
+        QTest::newRow("missing") << "missing.txt" << true;
+        QTest::newRow("link with the source's time") << "link.txt" << true;
+        QTest::newRow("folder") << "folder.txt" << true;
+    }
+    void lookOfOnlyWhereNeeded() {
+        QFETCH(QString, name);
+        QFETCH(bool, needed);
+        testing::TempDrives drives;
+        const QDateTime time = QDateTime::fromSecsSinceEpoch(1600000000);
+        for (const char* file :
+             {"same.txt", ".hidden", "older.txt", "newer.txt", "missing.txt", "link.txt", "folder.txt"})
+            createFile(drives.native("c:\\src") + QLatin1Char('/') + QLatin1String(file), "source", time);
+        createFile(drives.native("d:\\dst\\same.txt"), "target", time);
+        createFile(drives.native("d:\\dst\\.hidden"), "target", time);
+        createFile(drives.native("d:\\dst\\older.txt"), "target", time.addSecs(-60));
+        createFile(drives.native("d:\\dst\\newer.txt"), "target", time.addSecs(60));
+        QVERIFY(QFile::link(drives.native("c:\\src\\link.txt"), drives.native("d:\\dst\\link.txt")));
+        testing::createFolder(drives.native("d:\\dst\\folder.txt"));
+        drives.real.confineWritesTo("d:\\dst");
+        const std::unique_ptr<host::FolderCopies> copies = drives.real.folderCopies("c:\\src", "d:\\dst");
+        QCOMPARE(copies->isNeeded(name, 1), needed);
+        drives.real.confineWritesTo(QString());
     }
 
     void copyFailures_data() {

@@ -271,25 +271,23 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<host::ProbeMask>("mask");
         QTest::addColumn<QString>("expected");
-        QTest::addColumn<bool>("regularFile");
         const host::ProbeMask plainFiles = host::ProbeMask::PlainFiles;
         const host::ProbeMask foldersToo = host::ProbeMask::FoldersToo;
-        QTest::newRow("file, plain files") << "c:\\f.txt" << plainFiles << "f.txt" << true;
-        QTest::newRow("file, other case") << "c:\\F.TXT" << plainFiles << "" << false;
-        QTest::newRow("hidden file, plain files") << "c:\\.h" << plainFiles << "" << true;
-        QTest::newRow("folder, plain files") << "c:\\dir" << plainFiles << "" << false;
-        QTest::newRow("folder, folders too") << "c:\\dir" << foldersToo << "dir" << false;
-        QTest::newRow("dot folder, folders too") << "c:\\.git" << foldersToo << ".git" << false;
-        QTest::newRow("file, folders too") << "c:\\f.txt" << foldersToo << "f.txt" << true;
-        QTest::newRow("missing") << "c:\\none" << foldersToo << "" << false;
-        QTest::newRow("missing parent") << "c:\\none\\f" << plainFiles << "" << false;
-        QTest::newRow("link to a file") << "c:\\link.txt" << plainFiles << "link.txt" << false;
+        QTest::newRow("file, plain files") << "c:\\f.txt" << plainFiles << "f.txt";
+        QTest::newRow("file, other case") << "c:\\F.TXT" << plainFiles << "";
+        QTest::newRow("hidden file, plain files") << "c:\\.h" << plainFiles << "";
+        QTest::newRow("folder, plain files") << "c:\\dir" << plainFiles << "";
+        QTest::newRow("folder, folders too") << "c:\\dir" << foldersToo << "dir";
+        QTest::newRow("dot folder, folders too") << "c:\\.git" << foldersToo << ".git";
+        QTest::newRow("file, folders too") << "c:\\f.txt" << foldersToo << "f.txt";
+        QTest::newRow("missing") << "c:\\none" << foldersToo << "";
+        QTest::newRow("missing parent") << "c:\\none\\f" << plainFiles << "";
+        QTest::newRow("link to a file") << "c:\\link.txt" << plainFiles << "link.txt";
     }
     void probe() {
         QFETCH(QString, path);
         QFETCH(host::ProbeMask, mask);
         QFETCH(QString, expected);
-        QFETCH(bool, regularFile);
         testing::TempDrives drives;
         createFile(drives.native("c:\\f.txt"), "x");
         createFile(drives.native("c:\\.h"), "x");
@@ -297,13 +295,6 @@ private slots:
         createFolder(drives.native("c:\\.git"));
         QVERIFY(QFile::link("f.txt", drives.native("c:\\link.txt")));
         QCOMPARE(drives.real.probe(path, mask), expected);
-        // The look of "only where needed" finds every regular file, hidden ones too: blind to those, it
-        // would copy them again on every run, and fail on every run at a read-only one. A link with the
-        // source's time is no copy, and must be replaced.
-        const std::optional<qint64> time = drives.real.existingFileTime(path);
-        QCOMPARE(time.has_value(), regularFile);
-        if (time)
-            QCOMPARE(*time, drives.real.fileTime(path));
     }
 
     void sameOrBelowByText_data() {

@@ -652,14 +652,6 @@ bool LinuxFileSystem::Impl::look(const QString& path, struct stat& st, int flags
     return true;
 }
 
-std::optional<qint64> LinuxFileSystem::existingFileTime(const QString& path) {
-    struct stat st {};
-    // A link in the place of a file is no file of the copy's: it is replaced, whatever its target's time.
-    if (!impl_->look(path, st, AT_SYMLINK_NOFOLLOW) || !S_ISREG(st.st_mode) || lastNameOf(path).isEmpty())
-        return std::nullopt;
-    return st.st_mtim.tv_sec;
-}
-
 TargetFolderTraits LinuxFileSystem::prepareTargetFolder(const QString& targetFolder,
                                                         const QString& sourceFolder,
                                                         const std::function<void()>& betweenParts) {

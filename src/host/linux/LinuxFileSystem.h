@@ -78,7 +78,6 @@ public:
     void createFolder(const QString& folder, const QString& modelFolder) override;
     void confineWritesTo(const QString& root) override;
     QString probe(const QString& path, ProbeMask mask) override;
-    std::optional<qint64> existingFileTime(const QString& path) override;
     TargetFolderTraits targetFolderTraits(const QString& targetFolder) override;
     using FileSystem::prepareTargetFolder;
     TargetFolderTraits prepareTargetFolder(const QString& targetFolder, const QString& sourceFolder,

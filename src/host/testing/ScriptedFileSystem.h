@@ -72,9 +72,6 @@ public:
     void createFolder(const QString& folder, const QString& modelFolder) override;
     void confineWritesTo(const QString& root) override { real_.confineWritesTo(root); }
     QString probe(const QString& path, ProbeMask mask) override { return real_.probe(path, mask); }
-    std::optional<qint64> existingFileTime(const QString& path) override {
-        return real_.existingFileTime(path);
-    }
     TargetFolderTraits targetFolderTraits(const QString& targetFolder) override;
     using FileSystem::prepareTargetFolder;
     TargetFolderTraits prepareTargetFolder(const QString& targetFolder, const QString& sourceFolder,
