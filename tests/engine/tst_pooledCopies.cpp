@@ -4,6 +4,7 @@
 
 #include "host/HostError.h"
 #include "support/EngineFixture.h"
+#include "support/KilledPaste.h"
 #include "support/TreeFiles.h"
 
 #include <QCoreApplication>
@@ -11,17 +12,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTest>
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <csignal>
-#include <cstdio>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 
 using namespace testing;
 using engine::CopyCommand;
@@ -128,7 +125,6 @@ private:
     qint32 count_ = 0;
 };
 
-const char* const childSwitch = "--paste-until-killed";
 constexpr qint64 bigBytes = qint64(8) << 20;
 
 // The tree of the kill test: folders of small files around one big file that the child stops in.
@@ -138,31 +134,6 @@ QStringList killTree() {
         for (int i = 1; i <= 12; ++i)
             files.append(QStringLiteral("%1/file%2.txt").arg(QLatin1String(folder)).arg(i));
     return files;
-}
-
-// The child of killedPooledCopyLeavesNoPartialFile: pastes c:\src to d:\dst replacing with a pool, says
-// "halfway" once the big file is half copied, and waits there, the other threads going on meanwhile.
-int pasteUntilKilled(const char* driveC, const char* driveD) {
-    host::LinuxFileSystem fs(host::drivesAt({{QLatin1Char('c'), QString::fromLocal8Bit(driveC)},
-                                             {QLatin1Char('d'), QString::fromLocal8Bit(driveD)}}));
-    fs.copySeams().sliceBytes = qint64(64) << 10;
-    fs.copySeams().tryClone = false;
-    fs.copySeams().afterSlice = [](qint64 moved) {
-        if (moved < bigBytes / 2)
-            return;
-        std::fputs("halfway\n", stdout);
-        std::fflush(stdout);
-        for (;;)
-            ::pause();
-    };
-    host::SteppingClock clock;
-    engine::CopyEngine engine(fs, clock);
-    engine.setCopyThreads(poolThreads);
-    RecordingProgress progress;
-    engine.run(
-        folderTree(engine, QStringLiteral("c:\\src"), QStringLiteral("d:\\dst"), PasteRule::ReplaceAll),
-        progress);
-    return 1; // never halfway: the parent sees it end
 }
 
 } // namespace
@@ -309,17 +280,9 @@ private slots:
                    QDateTime::fromSecsSinceEpoch(1600000000));
         QVERIFY(QDir().mkpath(target));
 
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QString::fromLatin1(childSwitch), fixture.native(QStringLiteral("c:\\")),
-                     fixture.native(QStringLiteral("d:\\"))});
-        QByteArray said;
-        while (!said.contains("halfway") && child.waitForReadyRead(20000))
-            said += child.readAllStandardOutput();
-        QVERIFY2(said.contains("halfway"), said.constData());
-        child.kill(); // SIGKILL
-        QVERIFY(child.waitForFinished(5000));
-        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        const QString failure = pasteAndKillHalfway(fixture.native(QStringLiteral("c:\\")),
+                                                    fixture.native(QStringLiteral("d:\\")));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
         const QStringList whole = filesPicture(source);
         int named = 0;
@@ -342,8 +305,10 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    if (argc == 4 && qstrcmp(argv[1], childSwitch) == 0)
-        return pasteUntilKilled(argv[2], argv[3]);
+    // The child of killedPooledCopyLeavesNoPartialFile: it stops in the big file, the other threads
+    // going on meanwhile.
+    if (argc == 4 && qstrcmp(argv[1], killedPasteSwitch) == 0)
+        return pasteUntilKilled(argv[2], argv[3], bigBytes, poolThreads);
     QCoreApplication app(argc, argv);
     TestPooledCopies test;
     QTEST_SET_MAIN_SOURCE_PATH

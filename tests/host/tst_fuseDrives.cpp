@@ -6,12 +6,12 @@
 // files in the image, not only in the kernel's cache of it.
 #include "support/EngineFixture.h"
 #include "support/ImageDrive.h"
+#include "support/KilledPaste.h"
 #include "support/SshShare.h"
 #include "support/TreeFiles.h"
 
+#include "engine/CopyPool.h"
 #include "host/HostError.h"
-#include "host/linux/LinuxFileSystem.h"
-#include "host/testing/SteppingClock.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -25,7 +25,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <fcntl.h>
 #include <optional>
 #include <sys/stat.h>
@@ -164,33 +163,6 @@ std::optional<QByteArray> output(const QString& program, const QStringList& argu
     return process.readAllStandardOutput();
 }
 
-const char* const childSwitch = "--paste-and-stop-halfway";
-
-// The child of killedCopyLeavesNoPartialFile: pastes the tree c:\src to d:\dst replacing, the drives
-// standing at the folders given, says "halfway" on its standard output once the big file is half copied, and
-// waits there to be killed.
-int pasteAndStopHalfway(const char* driveC, const char* driveD) {
-    host::LinuxFileSystem fs(host::drivesAt({{QLatin1Char('c'), QString::fromLocal8Bit(driveC)},
-                                             {QLatin1Char('d'), QString::fromLocal8Bit(driveD)}}));
-    fs.copySeams().sliceBytes = qint64(64) << 10;
-    fs.copySeams().tryClone = false;
-    fs.copySeams().afterSlice = [](qint64 moved) {
-        if (moved < bigBytes / 2)
-            return;
-        std::fputs("halfway\n", stdout);
-        std::fflush(stdout);
-        for (;;)
-            ::pause();
-    };
-    host::SteppingClock clock;
-    engine::CopyEngine engine(fs, clock);
-    RecordingProgress progress;
-    engine.run(
-        folderTree(engine, QStringLiteral("c:\\src"), QStringLiteral("d:\\dst"), PasteRule::ReplaceAll),
-        progress);
-    return 1; // never halfway: the parent sees it end
-}
-
 } // namespace
 
 class TestFuseDrives : public QObject {
@@ -262,17 +234,9 @@ private slots:
         const QString replaced = target + QLatin1Char('/') + bigFile;
         createFile(replaced, "de vorige versie", QDateTime::fromSecsSinceEpoch(1500000000));
 
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QString::fromLatin1(childSwitch), fixture.native(QStringLiteral("c:\\")),
-                     fixture.native(QStringLiteral("d:\\"))});
-        QByteArray said;
-        while (!said.contains("halfway") && child.waitForReadyRead(20000))
-            said += child.readAllStandardOutput();
-        QVERIFY2(said.contains("halfway"), said.constData());
-        child.kill(); // SIGKILL
-        QVERIFY(child.waitForFinished(5000));
-        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        const QString failure = pasteAndKillHalfway(fixture.native(QStringLiteral("c:\\")),
+                                                    fixture.native(QStringLiteral("d:\\")));
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
         // The file it was in stands as it was; every other file is whole or not there. Its temporary
         // copy may be left, under a name of its own.
@@ -392,8 +356,9 @@ private slots:
 };
 
 int main(int argc, char** argv) {
-    if (argc == 4 && qstrcmp(argv[1], childSwitch) == 0)
-        return pasteAndStopHalfway(argv[2], argv[3]);
+    // The child of killedCopyLeavesNoPartialFile, with as many copies at once as a paste makes.
+    if (argc == 4 && qstrcmp(argv[1], killedPasteSwitch) == 0)
+        return pasteUntilKilled(argv[2], argv[3], bigBytes, engine::CopyPool::defaultThreads());
     QCoreApplication app(argc, argv);
     TestFuseDrives test;
     QTEST_SET_MAIN_SOURCE_PATH
