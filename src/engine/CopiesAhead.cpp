@@ -3,10 +3,6 @@
 #include "host/HostError.h"
 
 #include <atomic>
-#include <new>
-#include <optional>
-#include <stdexcept>
-#include <string>
 #include <utility>
 
 namespace engine {
@@ -21,15 +17,6 @@ constexpr qsizetype copiesAheadPerThread = 8;
 
 } // namespace
 
-// What a task made of one file: its copy, or the error that ended it. What crosses to the walking
-// thread is a copy of the error, never the thrown object itself, which the task's thread lets go.
-struct CopiesAhead::Outcome {
-    Made copy;
-    std::optional<host::HostError> error;
-    bool outOfMemory = false;
-    std::optional<std::string> fault; // what an unforeseen exception said
-};
-
 struct CopiesAhead::Slot {
     const QString* name = nullptr;
     // A thread has taken it up. Kept in the slot, not under the lock of CopiesAhead: a task of the pool
@@ -38,7 +25,7 @@ struct CopiesAhead::Slot {
     // Set once the outcome is written, which it publishes; the slot, not CopiesAhead, holds it, so the
     // task may still tell of it after the calling thread went on.
     std::atomic<bool> done = false;
-    Outcome outcome;
+    TaskOutcome<Made> outcome;
 };
 
 CopiesAhead::CopiesAhead(host::FolderCopies& copies, CopyPool* pool, QStringList names, bool onlyWhereNeeded,
@@ -69,31 +56,24 @@ bool CopiesAhead::claim(Slot& slot) {
 }
 
 void CopiesAhead::run(Slot& slot) {
-    Outcome made;
-    try {
-        if (!dropping_.load())
-            made.copy = copies_.prepare(*slot.name, [this] {
-                if (dropping_.load())
-                    throw CopyDropped();
-            });
-    } catch (const CopyDropped&) {
-        made.copy.reset();
-    } catch (const host::HostError& error) {
-        made.error = error;
-    } catch (const std::bad_alloc&) {
-        made.outOfMemory = true;
-    } catch (const std::exception& unforeseen) {
-        made.fault = unforeseen.what();
-    } catch (...) {
-        made.fault = "an exception of unknown type";
-    }
+    auto made = TaskOutcome<Made>::of([&]() -> Made {
+        try {
+            if (!dropping_.load())
+                return copies_.prepare(*slot.name, [this] {
+                    if (dropping_.load())
+                        throw CopyDropped();
+                });
+        } catch (const CopyDropped&) {
+        }
+        return nullptr;
+    });
     slot.outcome = std::move(made);
     // From here on the calling thread may take the outcome and go: nothing of CopiesAhead is touched.
     slot.done.store(true, std::memory_order_release);
     slot.done.notify_one();
 }
 
-CopiesAhead::Outcome CopiesAhead::takeWhenDone(Slot& slot) {
+TaskOutcome<CopiesAhead::Made> CopiesAhead::takeWhenDone(Slot& slot) {
     // Its turn has come: rather than wait for a thread of the pool to take it up, it is made here.
     if (claim(slot))
         run(slot);
@@ -141,14 +121,7 @@ std::unique_ptr<host::PreparedCopy> CopiesAhead::next() {
     ++handedOut_;
     // The next one begins before this one is waited for.
     fillAhead();
-    Outcome taken = takeWhenDone(*slot);
-    if (taken.error)
-        throw *taken.error;
-    if (taken.outOfMemory)
-        throw std::bad_alloc();
-    if (taken.fault)
-        throw std::runtime_error(*taken.fault);
-    return std::move(taken.copy);
+    return takeWhenDone(*slot).take();
 }
 
 } // namespace engine

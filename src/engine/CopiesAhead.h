@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CopyPool.h"
+#include "engine/TaskOutcome.h"
 #include "host/FileSystem.h"
 
 #include <QString>
@@ -38,7 +39,6 @@ public:
 
 private:
     using Made = std::unique_ptr<host::PreparedCopy>;
-    struct Outcome;
     struct Slot;
     Made make(const QString& name, const std::function<void()>& betweenSlices);
     // Makes the slot's copy, on whichever thread claimed it.
@@ -47,7 +47,7 @@ private:
     bool claim(Slot& slot);
     // Makes the slot's copy here unless a thread of the pool took it up, waits until it is done and
     // takes what it made.
-    Outcome takeWhenDone(Slot& slot);
+    TaskOutcome<Made> takeWhenDone(Slot& slot);
     void fillAhead();
 
     host::FolderCopies& copies_;

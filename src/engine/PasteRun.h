@@ -21,6 +21,9 @@ public:
 
     // Every file of the source folder, hidden ones included, never its subfolders.
     void copyFolder(const QString& source, const QString& target, PasteRule rule);
+    // The files of the source folder that were listed as names.
+    void copyListedFolder(const QString& source, const QString& target, const QStringList& names,
+                          PasteRule rule);
     // The checked files of the list. Replacing, an unchecked file still moves the bar; only where
     // needed, it does not.
     void copyCheckedFiles(const QString& source, const QString& target, const QList<ListedFile>& files,

@@ -1,4 +1,5 @@
 #include "engine/CopiesAhead.h"
+#include "engine/ListingsAhead.h"
 #include "engine/PasteRun.h"
 #include "engine/TargetChecks.h"
 #include "engine/TargetPaths.h"
@@ -9,24 +10,17 @@
 
 namespace engine {
 
-namespace {
-
-QStringList fileNames(host::FileSystem& fileSystem, const QString& folder, CopyProgress& progress) {
-    const QList<host::FileEntry> entries = fileSystem.fileEntries(folder, host::ReadOnlyDetail::NotNeeded,
-                                                                  [&progress] { progress.betweenFiles(); });
-    QStringList names;
-    names.reserve(entries.size());
-    for (const host::FileEntry& entry : entries)
-        names.append(entry.name);
-    return names;
+void PasteRun::copyFolder(const QString& source, const QString& target, PasteRule rule) {
+    copyListedFolder(source, target,
+                     namesOf(fileSystem_.fileEntries(source, host::ReadOnlyDetail::NotNeeded,
+                                                     [this] { progress_.betweenFiles(); })),
+                     rule);
 }
 
-} // namespace
-
-void PasteRun::copyFolder(const QString& source, const QString& target, PasteRule rule) {
+void PasteRun::copyListedFolder(const QString& source, const QString& target, const QStringList& names,
+                                PasteRule rule) {
     const QString S = withBackslash(source);
     const QString T = withBackslash(target);
-    const QStringList names = fileNames(fileSystem_, source, progress_);
     if (rule == PasteRule::ReplaceAll) {
         progress_.showFolders(S, T);
         progress_.showFilesCopied(filesCopied_);

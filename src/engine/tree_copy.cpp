@@ -1,4 +1,5 @@
 #include "engine/ErrorCapture.h"
+#include "engine/ListingsAhead.h"
 #include "engine/PasteRun.h"
 #include "engine/TargetPaths.h"
 
@@ -66,14 +67,22 @@ void PasteRun::copyTree(const CopyRequest& request, CopyResult& result) {
         const auto targetOf = [&](int i) {
             return mappedTargetPath(targetRootWithBackslash, QStringView(folders[i]).mid(startFolder.size()));
         };
+        const auto sourceOf = [&](int i) { return i == 0 ? startFolder : folders[i]; };
+        QStringList sources;
+        sources.reserve(n);
+        for (int i = 0; i < n; ++i)
+            sources.append(sourceOf(i));
+        // The next folders are listed while this one's files are copied.
+        ListingsAhead listings(fileSystem_, pool_, sources, [this] { progress_.betweenFiles(); });
         for (int i = 0; i < n; ++i) {
-            const QString source = i == 0 ? startFolder : folders[i];
+            const QString& source = sources[i];
             const QString target = i == 0 ? targetRoot : targetOf(i);
             // Made before the mark is read: a marked folder still exists in the target, empty.
             makeSureFolderExists(target, source);
             // Read now, so marks set while the walk runs count for the folders still to come.
             if (!progress_.folderExcluded(i))
-                captureError(result, [&] { copyFolder(source, target, request.rule); });
+                captureError(result,
+                             [&] { copyListedFolder(source, target, listings.fileNames(i), request.rule); });
             progress_.showFolderProgress(i + 1, n);
             if (result.errorNumber != 0)
                 break;

@@ -101,6 +101,16 @@ public:
                                                   const std::function<void()>& betweenSlices) = 0;
 };
 
+// The files of one folder, found when the listing is asked for and read later on any thread, at once
+// with the service's other calls: reading it touches nothing of the service's own state.
+class FolderListing {
+public:
+    virtual ~FolderListing() = default;
+    // The folder's files as fileEntries gives them without the read-only detail; raises what fails.
+    // betweenParts runs between the parts of a long listing.
+    virtual QList<FileEntry> read(const std::function<void()>& betweenParts) = 0;
+};
+
 // One FileSystem is used by one thread at a time: while a paste runs, only the paste's thread uses it,
 // apart from the FolderCopies it hands out.
 class FileSystem {
@@ -132,6 +142,8 @@ public:
     QList<FileEntry> fileEntries(const QString& folder, ReadOnlyDetail detail) {
         return fileEntries(folder, detail, {});
     }
+    // The folder's files, to be read later, on any thread. Raises what fails in finding the folder.
+    virtual std::unique_ptr<FolderListing> folderListing(const QString& folder) = 0;
 
     virtual qint64 fileLength(const QString& file) = 0;
     // Last-modification time in whole seconds since the epoch.

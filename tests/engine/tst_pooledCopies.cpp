@@ -267,6 +267,59 @@ private slots:
         QCOMPARE(filesPicture(target), filesPicture(source));
     }
 
+    // The next folders of a tree are listed while one folder's files are copied, and still the walk
+    // meets each folder in its turn: a folder that cannot be read ends the run at that folder, and a
+    // folder marked while the walk runs is left out though it was listed ahead.
+    void foldersListedAheadKeepTheWalkOrder_data() {
+        QTest::addColumn<QString>("unreadable");
+        QTest::addColumn<int>("markedAfterFirstFile");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QStringList>("copied");
+        QTest::addColumn<QStringList>("folders");
+        const QStringList ab{"a/1.txt", "a/2.txt", "a/3.txt", "b/1.txt", "b/2.txt", "b/3.txt"};
+        const QStringList d{"d/1.txt", "d/2.txt", "d/3.txt"};
+        QTest::newRow("unreadable folder")
+            << QStringLiteral("c:\\src\\c") << -1 << 6 << host::errors::PermissionDenied << ab
+            << QStringList{"a", "b", "c"};
+        QTest::newRow("marked while the walk runs")
+            << QString() << 3 << 9 << 0 << (ab + d) << QStringList{"a", "b", "c", "d"};
+    }
+    void foldersListedAheadKeepTheWalkOrder() {
+        QFETCH(QString, unreadable);
+        QFETCH(int, markedAfterFirstFile);
+        QFETCH(int, count);
+        QFETCH(int, error);
+        QFETCH(QStringList, copied);
+        QFETCH(QStringList, folders);
+        EngineFixture fixture;
+        fixture.engine.setCopyThreads(poolThreads);
+        QStringList files;
+        for (const char* folder : {"a", "b", "c", "d"})
+            for (int i = 1; i <= 3; ++i)
+                files.append(QStringLiteral("%1/%2.txt").arg(QLatin1String(folder)).arg(i));
+        makeFiles(fixture.native(QStringLiteral("c:\\src")), files);
+        const QString target = fixture.native(QStringLiteral("d:\\dst"));
+        QVERIFY(QDir().mkpath(target));
+        // Marked once the first file is counted: by then the later folders have been listed ahead.
+        fixture.progress.afterCall = [&](const QString& line) {
+            if (line == QStringLiteral("count 1") && markedAfterFirstFile >= 0)
+                fixture.progress.marked.insert(markedAfterFirstFile);
+        };
+
+        const engine::CopyRequest request = folderTree(fixture.engine, QStringLiteral("c:\\src"),
+                                                       QStringLiteral("d:\\dst"), PasteRule::ReplaceAll);
+        // Unreadable from the paste on: the scan before it found the folder.
+        if (!unreadable.isEmpty())
+            fixture.fs.unlistableFolders.insert(unreadable, error);
+
+        const engine::CopyResult result = fixture.run(request);
+
+        QCOMPARE(outcome(result), error == 0 ? outcome(count) : outcome(count, error, unreadable));
+        QCOMPARE(allFiles(target), copied);
+        QCOMPARE(QDir(target).entryList(QDir::Dirs | QDir::NoDotAndDotDot), folders);
+    }
+
     // A process killed (SIGKILL) in the middle of a pooled tree copy leaves no part of any file under
     // its name: each file there is whole. The next paste, only where needed, makes the tree exact and
     // takes away the drafts the killed one left.

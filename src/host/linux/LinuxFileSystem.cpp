@@ -153,6 +153,10 @@ struct LinuxFileSystem::Impl {
     // Whether folders of this run fold case, by device and inode: a folder the run made takes its
     // parent's, as ext4 and F2FS hand it down, and needs no question of its own.
     std::map<std::pair<dev_t, ino_t>, bool> caseFolding;
+    // The folder found last above target folders that do not exist yet, with what it keeps: the many
+    // new folders of a tree copy into an empty folder are looked at once each, not with their parent.
+    QString foundAboveText;
+    TargetFolderTraits foundAboveTraits;
     struct HeldFolder {
         Fd fd;
         QString text;
@@ -481,10 +485,12 @@ QStringList LinuxFileSystem::subfolderNames(const QString& folder) {
     return names;
 }
 
-QList<FileEntry> LinuxFileSystem::fileEntries(const QString& folder, ReadOnlyDetail detail,
-                                              const std::function<void()>& betweenParts) {
-    const PathParts parts = impl_->parse(folder);
-    NativeFolder listing(parts.native(), betweenParts);
+namespace {
+
+// The regular files (and links to them) of the folder at a native path; folder is its text, for errors.
+QList<FileEntry> filesAt(const QByteArray& native, const QString& folder, ReadOnlyDetail detail,
+                         const std::function<void()>& betweenParts) {
+    NativeFolder listing(native, betweenParts);
     if (!listing.ok())
         throw HostError(folderErrorFor(listing.error()), folder);
     const std::vector<NativeFolder::File> found = listing.files(detail, betweenParts);
@@ -497,6 +503,32 @@ QList<FileEntry> LinuxFileSystem::fileEntries(const QString& folder, ReadOnlyDet
         pacing.step();
     }
     return files;
+}
+
+// Holds the native path only: the drive table is read when the listing is asked for, never after.
+class NativeFolderListing : public FolderListing {
+public:
+    NativeFolderListing(QByteArray native, QString folder)
+        : native_(std::move(native))
+        , folder_(std::move(folder)) {}
+    QList<FileEntry> read(const std::function<void()>& betweenParts) override {
+        return filesAt(native_, folder_, ReadOnlyDetail::NotNeeded, betweenParts);
+    }
+
+private:
+    const QByteArray native_;
+    const QString folder_;
+};
+
+} // namespace
+
+QList<FileEntry> LinuxFileSystem::fileEntries(const QString& folder, ReadOnlyDetail detail,
+                                              const std::function<void()>& betweenParts) {
+    return filesAt(impl_->parse(folder).native(), folder, detail, betweenParts);
+}
+
+std::unique_ptr<FolderListing> LinuxFileSystem::folderListing(const QString& folder) {
+    return std::make_unique<NativeFolderListing>(impl_->parse(folder).native(), folder);
 }
 
 qint64 LinuxFileSystem::fileLength(const QString& file) {
@@ -605,6 +637,7 @@ void LinuxFileSystem::confineWritesTo(const QString& root) {
         folder->text.clear();
     }
     impl_->caseFolding.clear();
+    impl_->foundAboveText.clear();
     impl_->writeRoot.reset();
     impl_->writeRootText.clear();
     // Each run looks at its targets afresh: a drive may have been swapped, a killed copy left files.
@@ -669,7 +702,9 @@ TargetFolderTraits LinuxFileSystem::prepareTargetFolder(const QString& targetFol
 
 TargetFolderTraits LinuxFileSystem::targetFolderTraits(const QString& targetFolder) {
     PathParts parts = impl_->parse(targetFolder);
-    for (;;) {
+    for (bool above = false;; above = true) {
+        if (above && parts.text() == impl_->foundAboveText)
+            return impl_->foundAboveTraits;
         Fd fd(::open(parts.native().constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
         if (fd.get() >= 0) {
             struct stat st {};
@@ -678,6 +713,10 @@ TargetFolderTraits LinuxFileSystem::targetFolderTraits(const QString& targetFold
             Impl::OpenFolder folder{std::move(fd), st.st_dev, st.st_ino, parts.text(), {AT_FDCWD, {}}};
             TargetFolderTraits traits = impl_->traitsOf(folder);
             traits.foldsNames = traits.foldsNames || impl_->foldsCase(folder);
+            if (above) {
+                impl_->foundAboveText = folder.text;
+                impl_->foundAboveTraits = traits;
+            }
             return traits;
         }
         if (errno != ENOENT || parts.names.isEmpty())

@@ -68,6 +68,7 @@ public:
     QList<FileEntry> fileEntries(const QString& folder, ReadOnlyDetail detail,
                                  const std::function<void()>& betweenParts) override;
     using FileSystem::fileEntries;
+    std::unique_ptr<FolderListing> folderListing(const QString& folder) override;
     qint64 fileLength(const QString& file) override;
     qint64 fileTime(const QString& file) override;
     using FileSystem::copyFile;

@@ -36,6 +36,31 @@ QList<FileEntry> ScriptedFileSystem::fileEntries(const QString& folder, ReadOnly
     return real_.fileEntries(folder, detail, betweenParts);
 }
 
+namespace {
+
+class FailingListing : public FolderListing {
+public:
+    // Kept to be thrown where the listing is read.
+    explicit FailingListing(HostError error)
+        : error_(std::move(error)) {} // NOLINT(bugprone-throw-keyword-missing)
+    QList<FileEntry> read(const std::function<void()>& /*betweenParts*/) override { throw error_; }
+
+private:
+    const HostError error_;
+};
+
+} // namespace
+
+std::unique_ptr<FolderListing> ScriptedFileSystem::folderListing(const QString& folder) {
+    try {
+        failFolderReadIfScripted(folder);
+        failIfListed(unlistableFolders, folder);
+    } catch (const HostError& error) {
+        return std::make_unique<FailingListing>(error);
+    }
+    return real_.folderListing(folder);
+}
+
 void ScriptedFileSystem::copyFile(const QString& source, const QString& target,
                                   const std::function<void()>& betweenSlices) {
     if (beforeCopy)

@@ -62,6 +62,9 @@ public:
     QList<FileEntry> fileEntries(const QString& folder, ReadOnlyDetail detail,
                                  const std::function<void()>& betweenParts) override;
     using FileSystem::fileEntries;
+    // The scripted failures and beforeFolderRead are met when the listing is asked for, on the thread that
+    // asks; an error then is raised where the listing is read.
+    std::unique_ptr<FolderListing> folderListing(const QString& folder) override;
     qint64 fileLength(const QString& file) override { return real_.fileLength(file); }
     qint64 fileTime(const QString& file) override { return real_.fileTime(file); }
     using FileSystem::copyFile;
