@@ -3,6 +3,8 @@
 // each keeps is found by writing there, not taken from its name; what it cannot keep is no error, what it
 // cannot hold is.
 #include "host/HostError.h"
+#include "host/linux/Fd.h"
+#include "host/linux/TargetTraits.h"
 #include "support/CoarseClock.h"
 #include "support/ImageDrive.h"
 #include "support/TempDrives.h"
@@ -10,6 +12,7 @@
 #include <QFile>
 #include <QTest>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using testing::createFile;
@@ -55,13 +58,17 @@ private slots:
         QTest::addColumn<bool>("foldsNames");
         QTest::addColumn<bool>("asciiNamesOnly");
         QTest::addColumn<qint64>("largestFile");
+        QTest::addColumn<bool>("keepsModes");
+        QTest::addColumn<bool>("renamingKeepsTime");
         QTest::newRow("FAT through FUSE")
-            << ImageKind::FatThroughFuse << 2 << true << true << (qint64(1) << 32) - 1;
-        QTest::newRow("exFAT through FUSE") << ImageKind::ExfatThroughFuse << 1 << true << false << qint64(0);
+            << ImageKind::FatThroughFuse << 2 << true << true << (qint64(1) << 32) - 1 << false << false;
+        QTest::newRow("exFAT through FUSE")
+            << ImageKind::ExfatThroughFuse << 1 << true << false << qint64(0) << false << true;
         // ntfs-3g takes any name and case twins, but a disk with NTFS is there to be read by Windows.
-        QTest::newRow("NTFS through FUSE") << ImageKind::NtfsThroughFuse << 1 << true << false << qint64(0);
+        QTest::newRow("NTFS through FUSE")
+            << ImageKind::NtfsThroughFuse << 1 << true << false << qint64(0) << false << true;
         QTest::newRow("ext2, whole seconds")
-            << ImageKind::Ext2WholeSeconds << 1 << false << false << qint64(0);
+            << ImageKind::Ext2WholeSeconds << 1 << false << false << qint64(0) << true << true;
     }
     void targetTraitsAreFound() {
         QFETCH(ImageKind, kind);
@@ -69,6 +76,8 @@ private slots:
         QFETCH(bool, foldsNames);
         QFETCH(bool, asciiNamesOnly);
         QFETCH(qint64, largestFile);
+        QFETCH(bool, keepsModes);
+        QFETCH(bool, renamingKeepsTime);
         DrivesWithImage at(kind);
         if (!at.image.mounted())
             QSKIP(qPrintable(at.image.whyNot()));
@@ -82,6 +91,14 @@ private slots:
         QCOMPARE(traits.largestFile, largestFile);
         // A folder not made yet has the traits of the one it will be made in.
         QCOMPARE(at.drives.real.targetFolderTraits("d:\\nieuw\\map").largestFile, largestFile);
+        // Where it shows bits of its own, or gives a renamed file a time, each copy is written for that.
+        const host::Fd root(::open(QFile::encodeName(at.drives.native("d:\\")).constData(),
+                                   O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        host::TargetFolderTraits found;
+        host::WriteHabits habits;
+        QCOMPARE(host::findTargetTraits(root.get(), found, habits), 0);
+        QCOMPARE(habits.keepsModes, keepsModes);
+        QCOMPARE(habits.renamingKeepsTime, renamingKeepsTime);
         // Finding it out leaves nothing behind.
         QVERIFY(testing::leftovers(at.drives.native("d:\\")).isEmpty());
     }

@@ -522,7 +522,8 @@ CopyFailure prepareOnce(const NativePlace& source, int targetFolder, dev_t targe
         return failure(Kind::SourceChanged);
 
     // A named file was made owner-only, an unnamed one with the bits the umask left.
-    if (draft.named() || (mode & ~seams.umask) != mode) {
+    const bool bitsToSet = draft.named() || (mode & ~seams.umask) != mode;
+    if (bitsToSet && (target.keepsModes || !(mode & S_IWUSR))) {
         if (const int modeError = applyMode(draft.fd(), mode))
             return targetFailure(modeError);
     }

@@ -81,6 +81,9 @@ struct TargetWrites {
     // False where the target keeps no times at all (some phones and cameras): its content is copied
     // without one.
     bool keepsTimes = true;
+    // False where the file system shows permission bits of its own whatever a file is given: only a
+    // read-only file is then asked of it.
+    bool keepsModes = true;
 };
 
 class CopyDraft;

@@ -130,6 +130,18 @@ struct LinuxFileSystem::Impl {
         TargetFolderTraits traits;
         bool linuxOwn = true;
         bool fuse = false; // served through FUSE: each copy is put on the disk by itself
+        WriteHabits habits;
+
+        // How each copy is written there.
+        TargetWrites writes() const {
+            TargetWrites made;
+            made.tick = traits.timeTick;
+            made.lookAfterPublishing = !linuxOwn && !habits.renamingKeepsTime;
+            made.syncEachFile = fuse;
+            made.keepsTimes = traits.keepsTimes;
+            made.keepsModes = habits.keepsModes;
+            return made;
+        }
     };
     std::map<dev_t, DeviceTraits> targetTraits;
     // One open folder on each file system the run wrote, to put its writes on the disk at the end.
@@ -384,7 +396,7 @@ struct LinuxFileSystem::Impl {
         if (found != targetTraits.end())
             return found->second;
         DeviceTraits device;
-        if (const int err = findTargetTraits(folder.fd.get(), device.traits))
+        if (const int err = findTargetTraits(folder.fd.get(), device.traits, device.habits))
             throw HostError(errorNumberForErrno(err), folder.text);
         device.linuxOwn = onLinuxOwnFileSystem(folder.fd.get());
         device.fuse = !device.linuxOwn && onFuse(folder.fd.get());
@@ -554,10 +566,8 @@ void LinuxFileSystem::copyFile(const QString& source, const QString& target,
     impl_->checkWritable(folder, name, target);
     impl_->noteWritten(folder);
     const Impl::DeviceTraits& device = impl_->deviceTraitsOf(folder);
-    const TargetWrites writes{device.traits.timeTick, !device.linuxOwn, device.fuse,
-                              device.traits.keepsTimes};
     const CopyFailure failure = copyNativeFile(from, folder.fd.get(), folder.device, names::toNative(name),
-                                               writes, impl_->seams, betweenSlices);
+                                               device.writes(), impl_->seams, betweenSlices);
     if (failure)
         raiseCopyFailure(failure, source, target, [&] {
             struct stat st {};
@@ -578,10 +588,8 @@ std::unique_ptr<FolderCopies> LinuxFileSystem::folderCopies(const QString& sourc
         throw HostError(folderErrorFor(errno), sourceFolder);
     const Impl::OpenFolder& folder = impl_->writeFolder(withoutSeparator(targetFolder));
     const Impl::DeviceTraits& device = impl_->deviceTraitsOf(folder);
-    HeldTarget target{
-        Fd(::fcntl(folder.fd.get(), F_DUPFD_CLOEXEC, 0)), folder.device, withSeparator(targetFolder),
-        TargetWrites{device.traits.timeTick, !device.linuxOwn, device.fuse, device.traits.keepsTimes},
-        device.traits};
+    HeldTarget target{Fd(::fcntl(folder.fd.get(), F_DUPFD_CLOEXEC, 0)), folder.device,
+                      withSeparator(targetFolder), device.writes(), device.traits};
     if (target.folder.get() < 0)
         throw HostError(errorNumberForErrno(errno), targetFolder);
     const auto stillThere = [impl = impl_.get(), text = withoutSeparator(targetFolder),

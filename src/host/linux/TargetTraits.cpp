@@ -55,6 +55,17 @@ bool makesOnlyAsciiNames(int folder, const QByteArray& probeName) {
     return false;
 }
 
+// Renames the probe to a fresh temporary name (name follows it) and looks whether its time stayed.
+bool timeSurvivesRenaming(int folder, QByteArray& name, time_t time) {
+    const QByteArray renamed = temporaryName();
+    if (::renameat(folder, name.constData(), folder, renamed.constData()) != 0)
+        return false;
+    name = renamed;
+    struct stat after {};
+    return ::fstatat(folder, name.constData(), &after, AT_SYMLINK_NOFOLLOW) == 0 &&
+           after.st_mtim.tv_sec == time;
+}
+
 bool timeCannotBeSet(int err) {
     return err == ENOSYS || err == EOPNOTSUPP || err == EPERM;
 }
@@ -96,8 +107,9 @@ int timeTickOfType(long fileSystemType) {
     return isLinuxOwnType(fileSystemType) ? 1 : 2;
 }
 
-int findTargetTraits(int folder, TargetFolderTraits& traits) {
+int findTargetTraits(int folder, TargetFolderTraits& traits, WriteHabits& habits) {
     traits = TargetFolderTraits();
+    habits = WriteHabits();
     if (onLinuxOwnFileSystem(folder))
         return 0;
     QByteArray name;
@@ -109,6 +121,11 @@ int findTargetTraits(int folder, TargetFolderTraits& traits) {
         const QByteArray& name;
         ~Removal() { ::unlinkat(folder, name.constData(), 0); }
     } removal{folder, name};
+
+    struct stat made {};
+    if (::fstat(file.get(), &made) != 0)
+        return errno;
+    habits.keepsModes = (made.st_mode & 0777) == temporaryMode;
 
     const struct timespec times[2] = {probeTime, probeTime};
     struct stat kept {};
@@ -127,6 +144,8 @@ int findTargetTraits(int folder, TargetFolderTraits& traits) {
     } else {
         traits.keepsTimes = false;
     }
+    if (traits.keepsTimes)
+        habits.renamingKeepsTime = timeSurvivesRenaming(folder, name, kept.st_mtim.tv_sec);
     // The same name in capitals finds the file where the file system folds names.
     struct stat folded {};
     traits.foldsNames = ::fstatat(folder, name.toUpper().constData(), &folded, AT_SYMLINK_NOFOLLOW) == 0;

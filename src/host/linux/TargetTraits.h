@@ -19,10 +19,20 @@ int timeTickOfType(long fileSystemType);
 // case-folding folders).
 bool foldsCaseHere(int folder);
 
+// How a target's file system takes what a copy sets besides its content. Each answer that is false
+// spares a call per file, a round trip to the driver on a FUSE drive.
+struct WriteHabits {
+    // A file shows the permission bits it was made with. Where it shows bits of the file system's own
+    // instead (exFAT, NTFS through ntfs-3g), setting them changes nothing, read-only aside.
+    bool keepsModes = true;
+    // A renamed file keeps its time; FAT through FUSE gives it the time of the renaming.
+    bool renamingKeepsTime = true;
+};
+
 // What the file system of an open target folder keeps, found by writing a temporary file there (a
 // file system of Linux's own is known without): its time tick, whether it keeps times at all, and
-// whether it folds names (foldsCaseHere aside). timeTick is the target's own here. Gives errno where
-// the folder cannot be written.
-int findTargetTraits(int folder, TargetFolderTraits& traits);
+// whether it folds names (foldsCaseHere aside), and its habits. timeTick is the target's own here.
+// Gives errno where the folder cannot be written.
+int findTargetTraits(int folder, TargetFolderTraits& traits, WriteHabits& habits);
 
 } // namespace host

@@ -83,7 +83,8 @@ int lockAsRunning(int file) {
 int createTemporary(int folder, QByteArray& name, Fd& file) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         name = temporaryName();
-        file.reset(::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+        file.reset(
+            ::openat(folder, name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, temporaryMode));
         if (file.get() < 0) {
             if (errno == EEXIST)
                 continue;

@@ -16,6 +16,9 @@ QByteArray temporaryName();
 // Whether name has exactly that form; nothing else is ever taken for a temporary file.
 bool isTemporaryName(const char* name);
 
+// The permission bits a temporary file is made with: the owner's only, until the copy is done.
+constexpr mode_t temporaryMode = 0600;
+
 // Makes an owner-only temporary file in folder under a fresh name, locked from the moment it can be
 // seen under that name, so that no sweep of another copy takes it for a leftover. Gives errno.
 int createTemporary(int folder, QByteArray& name, Fd& file);
