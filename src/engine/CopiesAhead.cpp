@@ -36,7 +36,10 @@ CopiesAhead::CopiesAhead(host::FolderCopies& copies, CopyPool* pool, QStringList
     , onlyWhereNeeded_(onlyWhereNeeded)
     , timeTick_(timeTick)
     , insideFile_(std::move(insideFile))
-    , window_(pool != nullptr ? copiesAheadPerThread * pool->threads() : 0) {}
+    , window_(pool != nullptr ? copiesAheadPerThread * pool->threads() : 0) {
+    if (pool != nullptr && onlyWhereNeeded)
+        looks_.emplace(copies, *pool, names_, timeTick);
+}
 
 CopiesAhead::~CopiesAhead() {
     dropping_.store(true);
@@ -91,15 +94,11 @@ void CopiesAhead::fillAhead() {
         auto slot = std::make_shared<Slot>();
         slot->name = &names_[begun_++];
         ahead_.push_back(slot);
-        if (onlyWhereNeeded_) {
-            // Looked at here, before any thread has the slot: an answer that needs no copy is done.
-            bool needed = false;
-            try {
-                needed = copies_.isNeeded(*slot->name, timeTick_);
-            } catch (const host::HostError& error) {
-                slot->outcome.error = error;
-            }
-            if (!needed) {
+        if (looks_) {
+            LooksAhead::Answer look = looks_->answer(begun_ - 1);
+            if (look.error)
+                slot->outcome.error = std::move(look.error);
+            if (!look.needed) {
                 slot->claimed.store(true);
                 slot->done.store(true);
                 continue;

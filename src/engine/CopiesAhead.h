@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CopyPool.h"
+#include "engine/LooksAhead.h"
 #include "engine/TaskOutcome.h"
 #include "host/FileSystem.h"
 
@@ -11,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace engine {
 
@@ -18,10 +20,10 @@ namespace engine {
 // the order of the list. A copy takes its name only when it is handed out, so the first error in list
 // order is the one met, and whatever ends the folder early (an error, Stop) leaves no later file
 // named: the copies made ahead are dropped unnamed. At most eight times as many copies as the pool has
-// threads are ahead at any time. The looks of "only where needed" are made on the calling thread, as the
-// copies are handed to the pool: a look is two calls, cheaper than the hand-over. The calling thread
-// makes a copy itself when its turn comes before a thread of the pool took it up. Without a pool each
-// copy is made as it is asked for, on the calling thread.
+// threads are ahead at any time. The looks of "only where needed" are made ahead in runs of files, by
+// the pool and the calling thread (LooksAhead), and a copy is handed to the pool once its look found it
+// needed. The calling thread makes a copy itself when its turn comes before a thread of the pool took it up.
+// Without a pool each copy is made as it is asked for, on the calling thread.
 class CopiesAhead {
 public:
     // names: the files to copy, in list order; only where needed, a file whose target is current is
@@ -61,6 +63,7 @@ private:
     qsizetype begun_ = 0;
     std::deque<std::shared_ptr<Slot>> ahead_;
     std::atomic<bool> dropping_{false};
+    std::optional<LooksAhead> looks_; // only where needed, with a pool
 };
 
 } // namespace engine

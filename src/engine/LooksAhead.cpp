@@ -1,0 +1,82 @@
+#include "engine/LooksAhead.h"
+
+#include <algorithm>
+#include <atomic>
+
+namespace engine {
+
+namespace {
+
+// Files per run: enough that a thread seldom waits for another, few enough that the first copies are
+// not held up by the looks.
+constexpr qsizetype filesPerRun = 16;
+// How many runs may be ahead of the one asked for, for each thread of the pool.
+constexpr qsizetype runsAheadPerThread = 2;
+
+} // namespace
+
+struct LooksAhead::Run {
+    qsizetype first = 0;
+    qsizetype count = 0;
+    std::atomic<bool> claimed = false;
+    std::atomic<bool> done = false;
+    std::vector<Answer> answers;
+};
+
+LooksAhead::LooksAhead(host::FolderCopies& copies, CopyPool& pool, const QStringList& names, int timeTick)
+    : copies_(copies)
+    , pool_(pool)
+    , names_(names)
+    , timeTick_(timeTick)
+    , runs_(static_cast<size_t>((names.size() + filesPerRun - 1) / filesPerRun)) {}
+
+LooksAhead::~LooksAhead() {
+    for (const std::shared_ptr<Run>& run : runs_)
+        if (run && run->claimed.exchange(true))
+            run->done.wait(false, std::memory_order_acquire);
+}
+
+// Touches only the run and the folder's copies, which outlive every task of the pool.
+void LooksAhead::lookAt(Run& run) const {
+    run.answers.resize(static_cast<size_t>(run.count));
+    for (qsizetype i = 0; i < run.count; ++i) {
+        Answer& answer = run.answers[static_cast<size_t>(i)];
+        try {
+            answer.needed = copies_.isNeeded(names_[run.first + i], timeTick_);
+        } catch (const host::HostError& error) {
+            answer.error = error;
+        }
+    }
+    run.done.store(true, std::memory_order_release);
+    run.done.notify_one();
+}
+
+void LooksAhead::handOutUpTo(qsizetype runIndex) {
+    const qsizetype last = std::min(runIndex, static_cast<qsizetype>(runs_.size()) - 1);
+    while (handedOut_ <= last) {
+        auto run = std::make_shared<Run>();
+        run->first = handedOut_ * filesPerRun;
+        run->count = std::min(filesPerRun, names_.size() - run->first);
+        runs_[static_cast<size_t>(handedOut_++)] = run;
+        pool_.submit([this, run] {
+            if (!run->claimed.exchange(true))
+                lookAt(*run);
+        });
+    }
+}
+
+LooksAhead::Answer LooksAhead::answer(qsizetype index) {
+    const qsizetype runIndex = index / filesPerRun;
+    // The run before is done with: its answers go, so a folder of many files holds only those ahead.
+    if (runIndex > 0)
+        runs_[static_cast<size_t>(runIndex - 1)].reset();
+    handOutUpTo(runIndex + runsAheadPerThread * pool_.threads());
+    Run& run = *runs_[static_cast<size_t>(runIndex)];
+    // Its turn has come: rather than wait for a thread of the pool to take it up, it is looked at here.
+    if (!run.claimed.exchange(true))
+        lookAt(run);
+    run.done.wait(false, std::memory_order_acquire);
+    return run.answers[static_cast<size_t>(index - run.first)];
+}
+
+} // namespace engine

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/CopyPool.h"
+#include "host/FileSystem.h"
+#include "host/HostError.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace engine {
+
+// The looks of "only where needed" at a folder's files, made by the pool in runs of neighbouring files
+// a little ahead of the copies, and by the calling thread where it comes to a run no thread took up.
+// A run is taken up whole: one thread looks at all its files, so the threads wait for each other only
+// where a run ends, where a look handed over one by one would cost more than the look.
+class LooksAhead {
+public:
+    // What the look at one file found: a copy needed or not, or the error that the look met, raised
+    // where that file's turn comes.
+    struct Answer {
+        bool needed = false;
+        std::optional<host::HostError> error;
+    };
+
+    LooksAhead(host::FolderCopies& copies, CopyPool& pool, const QStringList& names, int timeTick);
+    // Runs not begun are not looked at; runs under way are waited for.
+    ~LooksAhead();
+    LooksAhead(const LooksAhead&) = delete;
+    LooksAhead& operator=(const LooksAhead&) = delete;
+
+    // The answer for file index; asked in rising order.
+    Answer answer(qsizetype index);
+
+private:
+    struct Run;
+    void lookAt(Run& run) const;
+    void handOutUpTo(qsizetype runIndex);
+
+    host::FolderCopies& copies_;
+    CopyPool& pool_;
+    const QStringList& names_;
+    const int timeTick_;
+    std::vector<std::shared_ptr<Run>> runs_;
+    qsizetype handedOut_ = 0; // runs given to the pool so far
+};
+
+} // namespace engine
