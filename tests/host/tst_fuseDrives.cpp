@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
@@ -242,12 +244,22 @@ private slots:
         // copy may be left, under a name of its own.
         QCOMPARE(readFile(replaced), QByteArray("de vorige versie"));
         const QStringList whole = picture(source, tick);
+        // fusefat gives a renamed file the time of its renaming, and the copy sets the source's time
+        // again right after: the pool names earlier files while the big one is copied, so the kill may
+        // fall between the two. Such a file is whole but newer, and the next paste copies it again.
+        const auto wholeButNewer = [&](const QString& line) {
+            const QString withoutTime = line.section(QLatin1Char(' '), 0, 2) + QLatin1Char(' ');
+            return kind == Foreign::Fat && std::any_of(whole.begin(), whole.end(), [&](const QString& w) {
+                       return w.startsWith(withoutTime) && w.section(QLatin1Char(' '), 3).toLongLong() <
+                                                               line.section(QLatin1Char(' '), 3).toLongLong();
+                   });
+        };
         int named = 0;
         for (const QString& line : picture(target, tick)) {
             if (line.startsWith(bigFile) ||
                 QFileInfo(line.section(QLatin1Char(' '), 0, 0)).fileName().startsWith(".dravelin-"))
                 continue;
-            QVERIFY2(whole.contains(line), qPrintable(line));
+            QVERIFY2(whole.contains(line) || wholeButNewer(line), qPrintable(line));
             ++named;
         }
         QVERIFY(named > 0); // files before the big one were copied
