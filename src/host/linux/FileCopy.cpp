@@ -7,6 +7,7 @@
 #include "host/linux/TemporaryFiles.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -42,6 +43,14 @@ CopyFailure targetFailure(int err) {
 
 CopyFailure failure(Kind kind) {
     return {kind, 0, true};
+}
+
+// A failure as the target's drive means it: on a network share, a call that a server which stopped
+// answering cut off fails with EIO, and that is a drive that is not ready, not a damaged disk.
+CopyFailure asOnTarget(CopyFailure failed, const TargetWrites& target) {
+    if (target.share && failed.kind == Kind::Errno && !failed.atSource && failed.err == EIO)
+        failed.err = ENOTCONN;
+    return failed;
 }
 
 bool sameTime(const struct timespec& a, const struct timespec& b) {
@@ -313,12 +322,16 @@ int copySparse(int in, off_t size, ContentMover& mover) {
 // Where the copy is written until it takes the target's name.
 class CopyDraft {
 public:
-    CopyDraft(int folder, const QByteArray& name, mode_t mode, const CopySeams& seams)
+    CopyDraft(int folder, const QByteArray& name, mode_t mode, const TargetWrites& target,
+              const CopySeams& seams)
         : folder_(folder)
         , name_(name)
         , mode_(mode)
+        , target_(target)
         , seams_(seams) {}
     ~CopyDraft() {
+        // Closed before it is removed: a share removes no file that is still open on it.
+        out_.reset();
         if (!temporary_.isEmpty())
             ::unlinkat(folder_, temporary_.constData(), 0);
     }
@@ -340,7 +353,7 @@ public:
         }
         if (const int refusal = refusesReplacement())
             return refusal;
-        // An owner-only file under a fresh hidden name, locked while it is written so that a later run
+        // An owner-only file under a fresh hidden name, held while it is written so that a later run
         // can tell it from the leftover of a run that was killed.
         return createTemporary(folder_, temporary_, out_);
     }
@@ -360,22 +373,33 @@ public:
                 return err;
             if (const int refusal = refusesReplacement())
                 return refusal;
-            // Locked before it has a name a sweep could take; a file without a name needs no lock,
-            // and most copies never get one.
-            if (const int lockError = lockAsRunning(out_.get()))
+            // Held before it has a name a sweep could take; a file without a name needs no lock, and
+            // most copies never get one.
+            if (const int lockError = holdAsRunning(out_.get()))
                 return lockError;
             if (const int linkError = linkUnderTemporaryName())
                 return linkError;
         }
         if (seams_.beforeRenaming)
             seams_.beforeRenaming();
+        // The draft stays held until it has its name: closing it lets its lock go, and a sweep of another
+        // program would take it for a leftover in the instant before the renaming. A share refuses to
+        // rename a file that is still open, so there the draft goes unheld for that instant.
+        Fd guard;
+        if (!target_.share)
+            guard = holdOpenAgain();
         if (const int err = closeOut())
             return err;
+        if (!target_.renameReplacesInOneStep)
+            return renameKeepingEarlier();
         if (::renameat(folder_, temporary_.constData(), folder_, name_.constData()) != 0)
             return errno;
         temporary_.clear();
         return 0;
     }
+
+    // Where the earlier file went when neither the naming nor its way back succeeded; empty otherwise.
+    const QByteArray& leftAside() const { return leftAside_; }
 
 private:
     // A read-only target is not replaced, also not for root; a link in its place is replaced itself.
@@ -387,6 +411,44 @@ private:
             return EACCES;
         if (S_ISDIR(target.st_mode))
             return EISDIR;
+        return 0;
+    }
+
+    // A second descriptor of the draft, held as running, that outlives the closing of the first; none
+    // where it cannot be had (the draft then goes unheld for the instant of its renaming, as before).
+    Fd holdOpenAgain() const {
+        Fd guard(::openat(folder_, temporary_.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat byGuard {};
+        struct stat byDraft {};
+        if (guard.get() < 0 || ::fstat(guard.get(), &byGuard) != 0 || ::fstat(out_.get(), &byDraft) != 0 ||
+            byGuard.st_ino != byDraft.st_ino || byGuard.st_dev != byDraft.st_dev ||
+            holdAsRunning(guard.get()) != 0)
+            return Fd();
+        return guard;
+    }
+
+    // Where renaming over a file removes that file first and renames after, a failed renaming would
+    // leave neither version: the earlier file is moved aside first and removed only once the copy has
+    // its name, and put back where the naming fails.
+    int renameKeepingEarlier() {
+        struct stat earlier {};
+        QByteArray aside;
+        if (::fstatat(folder_, name_.constData(), &earlier, AT_SYMLINK_NOFOLLOW) == 0) {
+            aside = asideName(name_);
+            if (!aside.isEmpty() && ::renameat(folder_, name_.constData(), folder_, aside.constData()) != 0)
+                return errno;
+        } else if (errno != ENOENT) {
+            return errno;
+        }
+        if (::renameat(folder_, temporary_.constData(), folder_, name_.constData()) != 0) {
+            const int err = errno;
+            if (!aside.isEmpty() && ::renameat(folder_, aside.constData(), folder_, name_.constData()) != 0)
+                leftAside_ = aside;
+            return err;
+        }
+        temporary_.clear();
+        if (!aside.isEmpty() && ::unlinkat(folder_, aside.constData(), 0) != 0)
+            return errno; // the copy stands, but a file of ours would stay beside it
         return 0;
     }
 
@@ -428,10 +490,12 @@ private:
     int folder_;
     QByteArray name_;
     mode_t mode_;
+    const TargetWrites target_;
     const CopySeams& seams_;
     Fd out_;
     bool unnamed_ = false;
     QByteArray temporary_;
+    QByteArray leftAside_;
 };
 
 namespace {
@@ -457,35 +521,72 @@ bool refusedRenamingOverFile(int folder, const QByteArray& name, int err) {
 }
 
 // Where a file system gave the published file a time of its own (FAT through FUSE gives a renamed file
-// the time of the renaming), the source's time is set again, on the file as it now stands.
-CopyFailure keepTimeAfterPublishing(int folder, const QByteArray& name, const struct stat& source, int tick) {
+// the time of the renaming, a share over SMB that of the file's closing, which may still come after the
+// close returned), the source's time is set again on the file as it now stands, and read back; on a
+// share that replaces it, set again until it holds, for a bounded while.
+CopyFailure keepTimeAfterPublishing(int folder, const QByteArray& name, const struct stat& source,
+                                    const TargetWrites& target) {
+    // Waits before each setting after the first, in milliseconds: about a second and a half in all.
+    constexpr std::array<long, 8> pauses{0, 5, 10, 25, 50, 100, 250, 1000};
+    const size_t settings = target.setTimeAfterNaming ? pauses.size() : 1;
     struct stat published {};
     if (::fstatat(folder, name.constData(), &published, AT_SYMLINK_NOFOLLOW) != 0)
         return targetFailure(errno);
-    if (sameTick(published.st_mtim.tv_sec, source.st_mtim.tv_sec, tick))
+    if (!target.setTimeAfterNaming && sameTick(published.st_mtim.tv_sec, source.st_mtim.tv_sec, target.tick))
         return {};
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
-    if (::utimensat(folder, name.constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
-        return timeCannotBeKept(errno) ? CopyFailure{Kind::TimeNotKept, errno, false} : targetFailure(errno);
-    if (::fstatat(folder, name.constData(), &published, AT_SYMLINK_NOFOLLOW) != 0)
-        return targetFailure(errno);
-    if (!sameTick(published.st_mtim.tv_sec, source.st_mtim.tv_sec, tick))
-        return {Kind::TimeNotKept, 0, false};
-    return {};
+    for (size_t setting = 0; setting < settings; ++setting) {
+        if (pauses[setting] > 0) {
+            const struct timespec pause { 0, pauses[setting] * 1000000 };
+            ::nanosleep(&pause, nullptr);
+        }
+        if (::utimensat(folder, name.constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
+            return timeCannotBeKept(errno) ? CopyFailure{Kind::TimeNotKept, errno, false}
+                                           : targetFailure(errno);
+        if (::fstatat(folder, name.constData(), &published, AT_SYMLINK_NOFOLLOW) != 0)
+            return targetFailure(errno);
+        if (sameTick(published.st_mtim.tv_sec, source.st_mtim.tv_sec, target.tick))
+            return {};
+    }
+    return {Kind::TimeNotKept, 0, false};
 }
 
-// One attempt: Kind::SourceChanged when the source changed while it was read.
+// A change of a file shows in its length a moment before it shows in its times: a truncation frees the
+// blocks between the two, which takes a while for a large file. A version whose length differs from the
+// one an earlier attempt saw while both its times are still that version's is no version yet: it is
+// waited for, a bounded while, until its times follow. False where they never did.
+bool waitUntilSettled(int fd, struct stat& st, const struct stat& changedFrom) {
+    constexpr int looks = 1000;
+    constexpr struct timespec pause { 0, 1000000 };
+    for (int look = 0; look < looks; ++look) {
+        const bool unsettled = st.st_size != changedFrom.st_size &&
+                               sameTime(st.st_mtim, changedFrom.st_mtim) &&
+                               sameTime(st.st_ctim, changedFrom.st_ctim);
+        if (!unsettled)
+            return true;
+        ::nanosleep(&pause, nullptr);
+        if (::fstat(fd, &st) != 0)
+            return false;
+    }
+    return false;
+}
+
+// One attempt: Kind::SourceChanged when the source changed while it was read; opened is then the
+// version that was opened. changedFrom is the version an earlier attempt found changing, if any.
 CopyFailure prepareOnce(const NativePlace& source, int targetFolder, dev_t targetDevice,
                         const QByteArray& name, const TargetWrites& target, const CopySeams& seams,
-                        const std::function<void()>& betweenSlices, NativeCopy& made) {
+                        const std::function<void()>& betweenSlices, const struct stat* changedFrom,
+                        struct stat& opened, NativeCopy& made) {
     Fd in;
-    struct stat before {};
-    if (const CopyFailure opened = openSource(source, in, before))
-        return opened;
+    struct stat& before = opened;
+    if (CopyFailure failed = openSource(source, in, before))
+        return failed;
+    if (changedFrom != nullptr && !waitUntilSettled(in.get(), before, *changedFrom))
+        return failure(Kind::SourceChanged);
     waitUntilTimeIsPast(in.get(), before.st_mtim, target.tick, betweenSlices);
 
     const mode_t mode = before.st_mode & 0777;
-    auto owned = std::make_unique<CopyDraft>(targetFolder, name, mode, seams);
+    auto owned = std::make_unique<CopyDraft>(targetFolder, name, mode, target, seams);
     CopyDraft& draft = *owned;
     if (const int err = draft.create(seams.temporaries))
         return targetFailure(err);
@@ -556,11 +657,18 @@ CopyFailure NativeCopy::publish() {
     if (!draft_)
         return targetFailure(EBADF);
     const std::unique_ptr<CopyDraft> draft = std::move(draft_);
-    if (const int publishError = draft->publish())
-        return refusedRenamingOverFile(targetFolder_, name_, publishError) ? failure(Kind::CannotReplace)
-                                                                           : targetFailure(publishError);
-    if (target_.keepsTimes && target_.lookAfterPublishing)
-        return keepTimeAfterPublishing(targetFolder_, name_, source_, target_.tick);
+    if (const int publishError = draft->publish()) {
+        if (!draft->leftAside().isEmpty()) {
+            CopyFailure failed = asOnTarget(targetFailure(publishError), target_);
+            failed.earlierLeftAs = draft->leftAside();
+            return failed;
+        }
+        if (refusedRenamingOverFile(targetFolder_, name_, publishError))
+            return failure(Kind::CannotReplace);
+        return asOnTarget(targetFailure(publishError), target_);
+    }
+    if (target_.keepsTimes && (target_.lookAfterPublishing || target_.setTimeAfterNaming))
+        return asOnTarget(keepTimeAfterPublishing(targetFolder_, name_, source_, target_), target_);
     return {};
 }
 
@@ -568,10 +676,14 @@ CopyFailure prepareNativeCopy(const NativePlace& source, int targetFolder, dev_t
                               const QByteArray& name, const TargetWrites& target, const CopySeams& seams,
                               const std::function<void()>& betweenSlices, NativeCopy& made) {
     CopyFailure result;
+    struct stat changedFrom {};
     for (int attempt = 0; attempt < copyAttempts; ++attempt) {
-        result = prepareOnce(source, targetFolder, targetDevice, name, target, seams, betweenSlices, made);
+        struct stat opened {};
+        result = prepareOnce(source, targetFolder, targetDevice, name, target, seams, betweenSlices,
+                             attempt > 0 ? &changedFrom : nullptr, opened, made);
         if (result.kind != Kind::SourceChanged)
-            return result;
+            return asOnTarget(result, target);
+        changedFrom = opened;
     }
     return result;
 }
@@ -580,7 +692,7 @@ CopyFailure copyNativeFile(const NativePlace& source, int targetFolder, dev_t ta
                            const QByteArray& name, const TargetWrites& target, const CopySeams& seams,
                            const std::function<void()>& betweenSlices) {
     NativeCopy made;
-    if (const CopyFailure failed =
+    if (CopyFailure failed =
             prepareNativeCopy(source, targetFolder, targetDevice, name, target, seams, betweenSlices, made))
         return failed;
     return made.publish();

@@ -50,9 +50,18 @@ struct CopyFailure {
         TimeNotKept,    // the target refuses to take the source's time
         CannotReplace,  // the drive cannot rename a file over another (a share without that extension)
     };
+    CopyFailure() = default;
+    CopyFailure(Kind why, int errnoValue, bool bySource)
+        : kind(why)
+        , err(errnoValue)
+        , atSource(bySource) {}
+
     Kind kind = Kind::None;
     int err = 0;           // errno, for Kind::Errno
     bool atSource = false; // the source could not be read
+    // The name in the target folder under which the earlier file now stands, where a failed naming
+    // could not put it back.
+    QByteArray earlierLeftAs;
 
     explicit operator bool() const { return kind != Kind::None; }
 };
@@ -84,6 +93,15 @@ struct TargetWrites {
     // False where the file system shows permission bits of its own whatever a file is given: only a
     // read-only file is then asked of it.
     bool keepsModes = true;
+    // Whether the time must be set on the named file, read back and set again until it holds: a share
+    // over SMB replaces the time of a file with that of its closing, also after the close returned.
+    bool setTimeAfterNaming = false;
+    // False where renaming over a file first removes that file and then renames (SMB through gvfs or
+    // smbnetfs): the earlier file is then moved aside until the copy has its name.
+    bool renameReplacesInOneStep = true;
+    // A network share: a call that a server which stopped answering cut off fails with EIO, which is
+    // a drive not ready there, and no file is renamed while another descriptor holds it open.
+    bool share = false;
 };
 
 class CopyDraft;

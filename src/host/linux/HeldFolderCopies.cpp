@@ -29,6 +29,11 @@ void raiseCopyFailure(const CopyFailure& failure, const QString& source, const Q
     }
     if (failure.atSource && failure.err == ENOENT && sourceMissing)
         sourceMissing();
+    // The naming failed and so did the way back: the user must be told where the earlier file is.
+    if (!failure.earlierLeftAs.isEmpty())
+        throw HostError(errorNumberForErrno(failure.err), target,
+                        QStringLiteral("het eerdere bestand staat nu onder de naam ") +
+                            names::toText(failure.earlierLeftAs));
     // A name refused as it is made: the file system does not allow it.
     if (!failure.atSource && (failure.err == EINVAL || failure.err == EILSEQ))
         throw HostError(errors::NameNotAllowed, target, QStringLiteral("het station weigert hem"));

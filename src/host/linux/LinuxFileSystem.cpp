@@ -140,6 +140,9 @@ struct LinuxFileSystem::Impl {
             made.syncEachFile = fuse;
             made.keepsTimes = traits.keepsTimes;
             made.keepsModes = habits.keepsModes;
+            made.setTimeAfterNaming = habits.setTimeAfterNaming;
+            made.renameReplacesInOneStep = habits.renameReplacesInOneStep;
+            made.share = habits.share;
             return made;
         }
     };

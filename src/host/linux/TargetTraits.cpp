@@ -1,8 +1,10 @@
 #include "host/linux/TargetTraits.h"
 
 #include "host/linux/Fd.h"
+#include "host/linux/NetworkShares.h"
 #include "host/linux/TemporaryFiles.h"
 
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -107,20 +109,64 @@ int timeTickOfType(long fileSystemType) {
     return isLinuxOwnType(fileSystemType) ? 1 : 2;
 }
 
+namespace {
+
+// Whether the probe's time, set before its closing, still stands once it is closed; a share may put the
+// time of the closing there a moment after the close returned, so a share is looked at again later.
+bool timeSurvivesClosing(int folder, const QByteArray& name, time_t time, bool share) {
+    constexpr std::array<long, 2> pausesOnShare{100, 300}; // milliseconds
+    struct stat closed {};
+    if (::fstatat(folder, name.constData(), &closed, AT_SYMLINK_NOFOLLOW) != 0 ||
+        closed.st_mtim.tv_sec != time)
+        return false;
+    if (!share)
+        return true;
+    for (const long pause : pausesOnShare) {
+        const struct timespec wait { 0, pause * 1000000 };
+        ::nanosleep(&wait, nullptr);
+        if (::fstatat(folder, name.constData(), &closed, AT_SYMLINK_NOFOLLOW) != 0 ||
+            closed.st_mtim.tv_sec != time)
+            return false;
+    }
+    return true;
+}
+
+// Whether a time set on the closed probe by its name holds.
+bool timeHoldsOnClosedFile(int folder, const QByteArray& name, time_t time) {
+    const struct timespec times[2] = {probeTime, probeTime};
+    struct stat after {};
+    return ::utimensat(folder, name.constData(), times, AT_SYMLINK_NOFOLLOW) == 0 &&
+           ::fstatat(folder, name.constData(), &after, AT_SYMLINK_NOFOLLOW) == 0 &&
+           after.st_mtim.tv_sec == time;
+}
+
+} // namespace
+
 int findTargetTraits(int folder, TargetFolderTraits& traits, WriteHabits& habits) {
     traits = TargetFolderTraits();
     habits = WriteHabits();
     if (onLinuxOwnFileSystem(folder))
         return 0;
+    struct stat at {};
+    if (::fstat(folder, &at) != 0)
+        return errno;
+    const ShareKind kind = shareKindOf(at.st_dev);
+    habits.share = kind.share;
+    habits.renameReplacesInOneStep = kind.renameReplacesInOneStep;
     QByteArray name;
     Fd file;
     if (const int err = createTemporary(folder, name, file))
         return err;
+    // Closed before it is removed: a share removes no file that is still open on it.
     const struct Removal {
         int folder;
         const QByteArray& name;
-        ~Removal() { ::unlinkat(folder, name.constData(), 0); }
-    } removal{folder, name};
+        Fd& file;
+        ~Removal() {
+            file.reset();
+            ::unlinkat(folder, name.constData(), 0);
+        }
+    } removal{folder, name, file};
 
     struct stat made {};
     if (::fstat(file.get(), &made) != 0)
@@ -154,6 +200,14 @@ int findTargetTraits(int folder, TargetFolderTraits& traits, WriteHabits& habits
     traits.windowsNames = traits.foldsNames || isNtfs(file.get());
     traits.foldsNames = traits.windowsNames;
     traits.asciiNamesOnly = makesOnlyAsciiNames(folder, name);
+    // What the closing does to the time: a share over SMB puts the time of the closing there.
+    file.reset();
+    if (traits.keepsTimes && !timeSurvivesClosing(folder, name, kept.st_mtim.tv_sec, kind.share)) {
+        habits.setTimeAfterNaming = true;
+        traits.keepsTimes = timeHoldsOnClosedFile(folder, name, kept.st_mtim.tv_sec);
+    }
+    if (kind.keepsNoTimes)
+        traits.keepsTimes = false;
     return 0;
 }
 

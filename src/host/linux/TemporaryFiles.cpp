@@ -20,7 +20,9 @@ namespace {
 
 constexpr std::string_view prefix = ".dravelin-";
 constexpr std::string_view suffix = ".part";
+constexpr std::string_view asideMark = ".was-";
 constexpr size_t digits = 16;
+constexpr size_t longestName = 255;
 
 bool isLowerHexDigit(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
@@ -34,9 +36,8 @@ bool nameLeadsTo(int folder, const QByteArray& name, int file) {
            ::fstat(file, &opened) == 0 && byName.st_dev == opened.st_dev && byName.st_ino == opened.st_ino;
 }
 
-} // namespace
-
-QByteArray temporaryName() {
+// ".dravelin-" and sixteen fresh hexadecimal digits.
+QByteArray freshStem() {
     // One generator per thread, so copies on several threads draw no shared state; each seeded from
     // the kernel's random source, unpredictable enough that a taken name is rare. Without it, the
     // thread's own id keeps two threads from drawing the same names.
@@ -52,8 +53,34 @@ QByteArray temporaryName() {
         return seed;
     }()};
     return QByteArray(prefix.data(), qsizetype(prefix.size())) +
-           QByteArray::number(quint64(random()), 16).rightJustified(digits, '0') +
-           QByteArray(suffix.data(), qsizetype(suffix.size()));
+           QByteArray::number(quint64(random()), 16).rightJustified(digits, '0');
+}
+
+} // namespace
+
+QByteArray temporaryName() {
+    return freshStem() + QByteArray(suffix.data(), qsizetype(suffix.size()));
+}
+
+QByteArray asideName(const QByteArray& earlierName) {
+    const QByteArray name =
+        freshStem() + QByteArray(asideMark.data(), qsizetype(asideMark.size())) + earlierName;
+    return earlierName.isEmpty() || size_t(name.size()) > longestName ? QByteArray() : name;
+}
+
+QByteArray earlierNameOf(const char* name) {
+    const std::string_view text(name);
+    const size_t stem = prefix.size() + digits;
+    if (text.size() <= stem + asideMark.size() || !text.starts_with(prefix) ||
+        text.substr(stem, asideMark.size()) != asideMark)
+        return QByteArray();
+    for (const char c : text.substr(prefix.size(), digits))
+        if (!isLowerHexDigit(c))
+            return QByteArray();
+    const std::string_view earlier = text.substr(stem + asideMark.size());
+    if (earlier == "." || earlier == ".." || earlier.find('/') != std::string_view::npos)
+        return QByteArray();
+    return QByteArray(earlier.data(), qsizetype(earlier.size()));
 }
 
 bool isTemporaryName(const char* name) {
@@ -67,9 +94,11 @@ bool isTemporaryName(const char* name) {
     return true;
 }
 
-int lockAsRunning(int file) {
+namespace {
+
+int lockFile(int file, int how) {
     for (;;) {
-        if (::flock(file, LOCK_EX | LOCK_NB) == 0)
+        if (::flock(file, how | LOCK_NB) == 0)
             return 0;
         if (errno == EINTR)
             continue;
@@ -78,6 +107,17 @@ int lockAsRunning(int file) {
             return 0;
         return errno;
     }
+}
+
+// A sweep takes a file only with an exclusive lock, which no running copy's shared one allows.
+int takeAsLeftover(int file) {
+    return lockFile(file, LOCK_EX);
+}
+
+} // namespace
+
+int holdAsRunning(int file) {
+    return lockFile(file, LOCK_SH);
 }
 
 int createTemporary(int folder, QByteArray& name, Fd& file) {
@@ -94,7 +134,7 @@ int createTemporary(int folder, QByteArray& name, Fd& file) {
         }
         // Between the making and the lock a sweep may have taken the file: it then holds the lock, or
         // has removed the name. Either way this name is given up for a new one.
-        const int lockError = lockAsRunning(file.get());
+        const int lockError = holdAsRunning(file.get());
         if (lockError == EWOULDBLOCK) {
             file.reset();
             continue;
@@ -129,7 +169,7 @@ void LeftoverSweeper::sweep(int folder, std::pair<dev_t, ino_t> identity, const 
     // A folder of 200,000 names takes some 50 ms to read: the window turns meanwhile.
     InParts pacing(betweenParts);
     while (const dirent* entry = ::readdir(dir)) {
-        if (isTemporaryName(entry->d_name))
+        if (isTemporaryName(entry->d_name) || !earlierNameOf(entry->d_name).isEmpty())
             candidates.emplace_back(entry->d_name);
         pacing.step();
     }
@@ -143,23 +183,47 @@ void LeftoverSweeper::sweep(int folder, std::pair<dev_t, ino_t> identity, const 
     if (source.get() < 0)
         return;
     swept_.insert(identity);
-    struct stat st {};
     for (const QByteArray& name : candidates) {
         struct stat inSource {};
         if (::fstatat(source.get(), name.constData(), &inSource, AT_SYMLINK_NOFOLLOW) == 0)
             continue; // the user's own file of that name, copied from the source
-        const Fd file(
-            ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-        if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
-            continue;
-        // A living copy holds its temporary locked. Where the file system has no locks, a leftover
-        // cannot be told from a copy still running in another program: it is removed all the same, and
-        // that other copy then fails with an error rather than pass.
-        if (lockAsRunning(file.get()) != 0)
-            continue;
-        // Removed while the lock is held, so that a copy that made the name meanwhile sees it gone.
-        ::unlinkat(folder, name.constData(), 0);
+        const QByteArray earlier = earlierNameOf(name.constData());
+        if (earlier.isEmpty())
+            removeLeftover(folder, name);
+        else
+            settleAside(folder, name, earlier);
     }
+}
+
+void LeftoverSweeper::removeLeftover(int folder, const QByteArray& name) {
+    struct stat st {};
+    Fd file(::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.get() < 0 || ::fstat(file.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return;
+    // A living copy holds its temporary locked. Where the file system has no locks, a leftover cannot
+    // be told from a copy still running in another program: it is removed all the same, and that other
+    // copy then fails with an error rather than pass.
+    if (takeAsLeftover(file.get()) != 0)
+        return;
+    // Removed while the lock is held, so that a copy that made the name meanwhile sees it gone. A share
+    // that removes no file open on it is asked again once the file is closed.
+    if (::unlinkat(folder, name.constData(), 0) == 0 || errno == ENOENT)
+        return;
+    file.reset();
+    ::unlinkat(folder, name.constData(), 0);
+}
+
+void LeftoverSweeper::settleAside(int folder, const QByteArray& name, const QByteArray& earlier) {
+    struct stat st {};
+    if (::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        return;
+    struct stat named {};
+    if (::fstatat(folder, earlier.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0) {
+        ::unlinkat(folder, name.constData(), 0); // its replacement took the name before the kill
+        return;
+    }
+    if (errno == ENOENT)
+        ::renameat(folder, name.constData(), folder, earlier.constData()); // killed before the naming
 }
 
 } // namespace host

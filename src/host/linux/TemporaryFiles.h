@@ -19,14 +19,25 @@ bool isTemporaryName(const char* name);
 // The permission bits a temporary file is made with: the owner's only, until the copy is done.
 constexpr mode_t temporaryMode = 0600;
 
-// Makes an owner-only temporary file in folder under a fresh name, locked from the moment it can be
-// seen under that name, so that no sweep of another copy takes it for a leftover. Gives errno.
-int createTemporary(int folder, QByteArray& name, Fd& file);
-// Locks an open file as a temporary of a running copy. Gives 0 when it is locked or the file system has
-// no locks, EWOULDBLOCK when another holds it, or another errno.
-int lockAsRunning(int file);
+// The name an earlier file is moved aside to while its replacement takes its place, on a drive whose
+// renaming over a file first removes that file: ".dravelin-", sixteen hexadecimal digits, ".was-" and
+// the earlier name, so that a sweep after a kill can put it back. Empty where the name would be too long.
+QByteArray asideName(const QByteArray& earlierName);
+// The earlier name an aside name stands for; empty where name is no aside name.
+QByteArray earlierNameOf(const char* name);
 
-// Removes the temporary files that a killed copy left in a folder: those in the exact form of the
+// Makes an owner-only temporary file in folder under a fresh name, held as running from the moment it
+// can be seen under that name, so that no sweep of another copy takes it for a leftover. Gives errno.
+int createTemporary(int folder, QByteArray& name, Fd& file);
+// Holds an open file as a temporary of a running copy: a shared lock, so that a copy may hold its
+// draft through more than one descriptor (one kept open while the other is closed), while a sweep's
+// exclusive lock fails. Gives 0 when it is held or the file system has no locks, EWOULDBLOCK when a
+// sweep holds it, or another errno.
+int holdAsRunning(int file);
+
+// Removes the temporary files that a killed copy left in a folder, and puts back an earlier file that
+// a killed replacement left aside where its name is free again (else the aside file is removed, its
+// replacement having taken the name): those in the exact form of the
 // program's own that no living copy holds locked, and whose name the source folder does not hold (a
 // file of the user's of that name is copied, and must stay). Each folder, known by its device and
 // inode, is swept once until forget(); one whose listing or source folder could not be read is tried
@@ -41,6 +52,9 @@ public:
     void forget() { swept_.clear(); }
 
 private:
+    static void removeLeftover(int folder, const QByteArray& name);
+    static void settleAside(int folder, const QByteArray& name, const QByteArray& earlier);
+
     std::set<std::pair<dev_t, ino_t>> swept_;
 };
 
