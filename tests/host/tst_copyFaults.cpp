@@ -21,6 +21,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using host::TemporaryFiles;
@@ -320,7 +321,7 @@ private slots:
         QVERIFY(held >= 0);
         const auto release = qScopeGuard([&] { close(held); });
         if (heldByACopy)
-            QVERIFY(flock(held, LOCK_EX) == 0);
+            QVERIFY(flock(held, LOCK_SH) == 0); // as a running copy holds its draft
 
         drives.real.prepareTargetFolder("d:\\dst", "c:\\src");
 
@@ -386,16 +387,24 @@ private slots:
         QVERIFY(leftovers(drives.native("d:\\")).isEmpty());
     }
 
-    // A copy that replaces a file stands under a temporary name for a moment before it takes the
-    // target's, also one written without a name: a sweep of another program meanwhile leaves it alone,
-    // and the copy completes.
-    void replacingCopySurvivesAnotherSweep_data() { addTemporaryRows(); }
-    void replacingCopySurvivesAnotherSweep() {
+    // A copy stands closed under a temporary name for a moment before it takes the target's: one
+    // written under a hidden name, and one written without a name that replaces a file. A sweep of
+    // another program in that moment leaves it alone, and the copy completes.
+    void closedDraftSurvivesAnotherSweep_data() {
+        QTest::addColumn<TemporaryFiles>("temporaries");
+        QTest::addColumn<bool>("replacing");
+        QTest::newRow("unnamed, replacing") << TemporaryFiles::UnnamedWherePossible << true;
+        QTest::newRow("named, replacing") << TemporaryFiles::NamedOnly << true;
+        QTest::newRow("named, new name") << TemporaryFiles::NamedOnly << false;
+    }
+    void closedDraftSurvivesAnotherSweep() {
         QFETCH(TemporaryFiles, temporaries);
+        QFETCH(bool, replacing);
         testing::TempDrives drives;
         drives.real.copySeams().temporaries = temporaries;
         createFile(drives.native("c:\\a.txt"), "new version");
-        createFile(drives.native("d:\\a.txt"), "earlier version");
+        if (replacing)
+            createFile(drives.native("d:\\a.txt"), "earlier version");
         host::LinuxFileSystem other(host::drivesAt(
             {{QLatin1Char('c'), drives.native("c:\\")}, {QLatin1Char('d'), drives.native("d:\\")}}));
         int sweeps = 0;
@@ -409,6 +418,93 @@ private slots:
         QCOMPARE(sweeps, 1);
         QCOMPARE(readFile(drives.native("d:\\a.txt")), QByteArray("new version"));
         QVERIFY(leftovers(drives.native("d:\\")).isEmpty());
+    }
+
+    // Where renaming over a file removes that file first (SMB shares), the earlier file is moved aside
+    // until the copy has its name: a naming that fails puts it back, and one that succeeds leaves
+    // nothing of the program's own.
+    void replacementKeepsTheEarlierFileAside_data() {
+        QTest::addColumn<bool>("namingFails");
+        QTest::newRow("named") << false;
+        QTest::newRow("naming fails") << true;
+    }
+    void replacementKeepsTheEarlierFileAside() {
+        QFETCH(bool, namingFails);
+        testing::TempDrives drives;
+        drives.real.copySeams().temporaries = TemporaryFiles::NamedOnly;
+        drives.real.copySeams().moveEarlierAside = true;
+        createFile(drives.native("c:\\a.txt"), "new version", kOld);
+        createFile(drives.native("d:\\a.txt"), "earlier version");
+        drives.real.copySeams().beforeRenaming = [&] {
+            // The draft vanishes from under the copy, as a server that refuses the naming leaves it.
+            if (namingFails)
+                for (const QString& draft : leftovers(drives.native("d:\\")))
+                    QFile::remove(drives.native("d:\\" + draft));
+        };
+        const int number = errorOf([&] { drives.real.copyFile("c:\\a.txt", "d:\\a.txt"); });
+        QCOMPARE(number, namingFails ? host::errors::FileNotFound : 0);
+        QCOMPARE(readFile(drives.native("d:\\a.txt")),
+                 namingFails ? QByteArray("earlier version") : QByteArray("new version"));
+        if (!namingFails)
+            QCOMPARE(QFileInfo(drives.native("d:\\a.txt")).lastModified(), kOld);
+        QVERIFY(leftovers(drives.native("d:\\")).isEmpty());
+    }
+
+    // What a replacement killed while the earlier file stood aside leaves is settled by the next run
+    // into the folder: put back where its name is free, removed where the new version took the name,
+    // and left alone where the source holds a file of that very name.
+    void killedReplacementIsSettled_data() {
+        QTest::addColumn<bool>("nameTaken");
+        QTest::addColumn<bool>("inTheSource");
+        QTest::addColumn<QByteArray>("atTheName");
+        QTest::addColumn<bool>("asideStays");
+        QTest::newRow("killed before the naming") << false << false << QByteArray("earlier") << false;
+        QTest::newRow("killed after the naming") << true << false << QByteArray("new") << false;
+        QTest::newRow("copied from the source") << false << true << QByteArray() << true;
+    }
+    void killedReplacementIsSettled() {
+        QFETCH(bool, nameTaken);
+        QFETCH(bool, inTheSource);
+        QFETCH(QByteArray, atTheName);
+        QFETCH(bool, asideStays);
+        testing::TempDrives drives;
+        const QString asideName = ".dravelin-0123456789abcdef.was-verslag.txt";
+        createFile(drives.native("d:\\dst\\" + asideName), "earlier");
+        if (nameTaken)
+            createFile(drives.native("d:\\dst\\verslag.txt"), "new");
+        createFolder(drives.native("c:\\src"));
+        if (inTheSource)
+            createFile(drives.native("c:\\src\\" + asideName), "earlier");
+
+        drives.real.prepareTargetFolder("d:\\dst", "c:\\src");
+
+        QCOMPARE(QFileInfo::exists(drives.native("d:\\dst\\" + asideName)), asideStays);
+        if (atTheName.isEmpty())
+            QVERIFY(!QFileInfo::exists(drives.native("d:\\dst\\verslag.txt")));
+        else
+            QCOMPARE(readFile(drives.native("d:\\dst\\verslag.txt")), atTheName);
+    }
+
+    // A large source cut short while it is copied shows its new length a moment before its new times
+    // (the kernel frees the blocks between the two): the copy is of one version with that version's
+    // time, never the short content with the long version's time.
+    void sourceCutShortWhileCopied() {
+        testing::TempDrives drives;
+        const QString source = drives.native("c:\\big.bin");
+        createFile(source, QByteArray(qsizetype{128} << 20, 'b'), kOld);
+        drives.real.copySeams().tryClone = false;
+        std::thread cutter;
+        drives.real.copySeams().afterSlice = [&](qint64) {
+            if (!cutter.joinable())
+                cutter = std::thread([&] { QVERIFY(::truncate(encoded(source).constData(), 1 << 20) == 0); });
+        };
+        const int number = errorOf([&] { drives.real.copyFile("c:\\big.bin", "d:\\big.bin"); });
+        cutter.join();
+        QVERIFY2(number == 0 || number == host::errors::SourceChanged, qPrintable(QString::number(number)));
+        if (number == 0) {
+            QCOMPARE(readFile(drives.native("d:\\big.bin")), readFile(source));
+            QCOMPARE(statOf(drives.native("d:\\big.bin")).st_mtim.tv_sec, statOf(source).st_mtim.tv_sec);
+        }
     }
 
     // A large target folder is looked through for leftovers in parts, the window turning between

@@ -380,8 +380,6 @@ public:
             if (const int linkError = linkUnderTemporaryName())
                 return linkError;
         }
-        if (seams_.beforeRenaming)
-            seams_.beforeRenaming();
         // The draft stays held until it has its name: closing it lets its lock go, and a sweep of another
         // program would take it for a leftover in the instant before the renaming. A share refuses to
         // rename a file that is still open, so there the draft goes unheld for that instant.
@@ -390,7 +388,9 @@ public:
             guard = holdOpenAgain();
         if (const int err = closeOut())
             return err;
-        if (!target_.renameReplacesInOneStep)
+        if (seams_.beforeRenaming)
+            seams_.beforeRenaming();
+        if (!target_.renameReplacesInOneStep || seams_.moveEarlierAside)
             return renameKeepingEarlier();
         if (::renameat(folder_, temporary_.constData(), folder_, name_.constData()) != 0)
             return errno;

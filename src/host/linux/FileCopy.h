@@ -23,7 +23,8 @@ struct CopySeams {
     qint64 sliceBytes = qint64(8) << 20;
     // Runs after every slice of content, with the number of bytes moved so far.
     std::function<void(qint64)> afterSlice;
-    // Runs when the finished copy stands under a temporary name, just before it takes the target's.
+    // Runs when the finished copy stands closed under a temporary name, just before it takes the
+    // target's.
     std::function<void()> beforeRenaming;
     // Whether the content may be cloned where the file system shares blocks (Btrfs, XFS): a clone takes
     // the whole file in one call, without slices, so a test that acts between slices turns it off.
@@ -36,6 +37,9 @@ struct CopySeams {
     // Puts the file or device that holds a FUSE drive on the disk, after that drive's syncfs, given it
     // open: 0, or -1 with errno.
     std::function<int(int)> syncBackingStore = ::fsync;
+    // Moves an earlier file aside before the copy takes its name, as on a drive whose renaming over a
+    // file removes that file first: tests reach that path on any drive.
+    bool moveEarlierAside = false;
     // The process's umask as a run began: a copy made with bits it leaves whole needs no change of mode.
     mode_t umask = 0777;
 };

@@ -173,6 +173,9 @@ int findTargetTraits(int folder, TargetFolderTraits& traits, WriteHabits& habits
         return errno;
     habits.keepsModes = (made.st_mode & 0777) == temporaryMode;
 
+    // A byte of content: a share over SMB replaces the time at the closing only of a file written to.
+    // On a drive too full for it the closing is not looked at (nothing will be copied there anyway).
+    const bool written = ::write(file.get(), "d", 1) == 1;
     const struct timespec times[2] = {probeTime, probeTime};
     struct stat kept {};
     if (::futimens(file.get(), times) != 0) {
@@ -202,7 +205,7 @@ int findTargetTraits(int folder, TargetFolderTraits& traits, WriteHabits& habits
     traits.asciiNamesOnly = makesOnlyAsciiNames(folder, name);
     // What the closing does to the time: a share over SMB puts the time of the closing there.
     file.reset();
-    if (traits.keepsTimes && !timeSurvivesClosing(folder, name, kept.st_mtim.tv_sec, kind.share)) {
+    if (traits.keepsTimes && written && !timeSurvivesClosing(folder, name, kept.st_mtim.tv_sec, kind.share)) {
         habits.setTimeAfterNaming = true;
         traits.keepsTimes = timeHoldsOnClosedFile(folder, name, kept.st_mtim.tv_sec);
     }
