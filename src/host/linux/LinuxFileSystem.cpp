@@ -10,6 +10,7 @@
 #include "host/linux/NameCodec.h"
 #include "host/linux/NativeFolder.h"
 #include "host/linux/NativePaths.h"
+#include "host/linux/ProcessUmask.h"
 #include "host/linux/TargetTraits.h"
 #include "host/linux/TemporaryFiles.h"
 
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <chrono>
 #include <future>
 #include <map>
@@ -29,7 +29,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <optional>
-#include <string_view>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/vfs.h>
@@ -70,52 +69,6 @@ struct PathParts {
 
 int folderErrorFor(int err) {
     return err == ENOENT || err == ENOTDIR ? errors::PathNotFound : errorNumberForErrno(err);
-}
-
-// The umask as /proc tells it, which leaves it as it is; nothing where /proc does not tell it.
-std::optional<mode_t> umaskFromProc() {
-    const Fd status(::open("/proc/self/status", O_RDONLY | O_CLOEXEC));
-    if (status.get() < 0)
-        return std::nullopt;
-    std::array<char, 4096> text{};
-    size_t size = 0;
-    while (size < text.size()) {
-        const ssize_t got = ::read(status.get(), text.data() + size, text.size() - size);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0)
-            break;
-        size += static_cast<size_t>(got);
-    }
-    const std::string_view all(text.data(), size);
-    constexpr std::string_view key = "\nUmask:";
-    const size_t at = all.find(key);
-    if (at == std::string_view::npos)
-        return std::nullopt;
-    const size_t digits = all.find_first_not_of(" \t", at + key.size());
-    if (digits == std::string_view::npos)
-        return std::nullopt;
-    unsigned int mask = 0;
-    const std::from_chars_result parsed =
-        std::from_chars(all.data() + digits, all.data() + all.size(), mask, 8);
-    if (parsed.ec != std::errc() || parsed.ptr == all.data() + all.size() || *parsed.ptr != '\n' ||
-        mask > 0777)
-        return std::nullopt;
-    return static_cast<mode_t>(mask);
-}
-
-// The process's umask. Reading it by setting it, even back at once, would give a file that another
-// thread makes meanwhile the wrong bits: it is read from /proc, and only without /proc by setting it,
-// once, as the first file system service is made, before any copy runs.
-mode_t processUmask() {
-    if (const std::optional<mode_t> told = umaskFromProc())
-        return *told;
-    static const mode_t atStart = [] {
-        const mode_t current = ::umask(0);
-        ::umask(current);
-        return current;
-    }();
-    return atStart;
 }
 
 } // namespace
