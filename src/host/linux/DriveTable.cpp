@@ -1,4 +1,4 @@
-#include "host/linux/LinuxFileSystem.h"
+#include "host/linux/DriveTable.h"
 #include "host/linux/MountInfo.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
+#include "host/linux/DriveTable.h"
 #include "host/linux/Fd.h"
-#include "host/linux/LinuxFileSystem.h"
 
 #include <QFile>
 #include <QSocketNotifier>
