@@ -9,6 +9,7 @@
 #include "host/linux/HeldSourceFolders.h"
 #include "host/linux/NameCodec.h"
 #include "host/linux/NativePaths.h"
+#include "host/linux/NetworkShares.h"
 #include "host/linux/PathLooks.h"
 #include "host/linux/ProcessUmask.h"
 #include "host/linux/TargetDevices.h"
@@ -215,8 +216,10 @@ void LinuxFileSystem::createFolder(const QString& folder, const QString& modelFo
     impl_->written.note(parent);
     const QByteArray name = names::toNative(parts.names.last());
     if (::mkdirat(parent.fd.get(), name.constData(), mode) != 0)
-        throw HostError(
-            errno == EINVAL || errno == EILSEQ ? errors::NameNotAllowed : errorNumberForErrno(errno), folder);
+        throw HostError(errno == EINVAL || errno == EILSEQ
+                            ? errors::NameNotAllowed
+                            : errorNumberForErrno(asOnItsDrive(parent.fd.get(), errno)),
+                        folder);
     // A folder this run made holds no leftover of a killed copy: it needs no sweep.
     struct stat made {};
     if (::fstatat(parent.fd.get(), name.constData(), &made, AT_SYMLINK_NOFOLLOW) == 0 &&

@@ -1,5 +1,8 @@
 #include "host/linux/NetworkShares.h"
 
+#include <cerrno>
+#include <sys/stat.h>
+
 namespace host {
 
 namespace {
@@ -40,6 +43,13 @@ ShareKind shareKindOf(dev_t device, const QList<Mount>& mounts) {
 
 ShareKind shareKindOf(dev_t device) {
     return shareKindOf(device, currentMounts());
+}
+
+int asOnItsDrive(int fd, int err) {
+    struct stat st {};
+    if (err == EIO && ::fstat(fd, &st) == 0 && shareKindOf(st.st_dev).share)
+        return ENOTCONN;
+    return err;
 }
 
 } // namespace host

@@ -26,4 +26,9 @@ ShareKind shareKindOf(dev_t device, const QList<Mount>& mounts);
 // The same among the mounts of this process.
 ShareKind shareKindOf(dev_t device);
 
+// The errno a call on the open file or folder failed with, as its drive means it: on a network share
+// EIO is a server that stopped answering (the call waited for it and was cut off), given as ENOTCONN,
+// a drive that is not ready.
+int asOnItsDrive(int fd, int err);
+
 } // namespace host

@@ -3,6 +3,7 @@
 #include "host/HostError.h"
 #include "host/TargetNames.h"
 #include "host/linux/FuseDrives.h"
+#include "host/linux/NetworkShares.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -16,7 +17,7 @@ const DeviceTraits& TargetDevices::of(const OpenFolder& folder) {
         return found->second;
     DeviceTraits device;
     if (const int err = findTargetTraits(folder.fd.get(), device.traits, device.habits))
-        throw HostError(errorNumberForErrno(err), folder.text);
+        throw HostError(errorNumberForErrno(asOnItsDrive(folder.fd.get(), err)), folder.text);
     device.linuxOwn = onLinuxOwnFileSystem(folder.fd.get());
     device.fuse = !device.linuxOwn && onFuse(folder.fd.get());
     return byDevice_.emplace(folder.device, device).first->second;

@@ -3,6 +3,7 @@
 #include "host/HostError.h"
 #include "host/PathTexts.h"
 #include "host/linux/NameCodec.h"
+#include "host/linux/NetworkShares.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -62,7 +63,7 @@ const OpenFolder& WriteWalk::folder(QStringView folder) {
                 struct stat own {};
                 if (::fstatat(at, name.constData(), &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode))
                     throw HostError(errors::LinkInTarget, parts.text(i + 1));
-                throw HostError(folderErrorFor(err), folder.toString());
+                throw HostError(folderErrorFor(asOnItsDrive(at, err)), folder.toString());
             }
             fd = std::move(below);
             at = fd.get();
