@@ -521,19 +521,21 @@ bool refusedRenamingOverFile(int folder, const QByteArray& name, int err) {
 }
 
 // Where a file system gave the published file a time of its own (FAT through FUSE gives a renamed file
-// the time of the renaming, a share over SMB that of the file's closing, which may still come after the
-// close returned), the source's time is set again on the file as it now stands, and read back; on a
-// share that replaces it, set again until it holds, for a bounded while.
+// the time of the renaming; a share over SMB drops a time set before the naming), the source's time is
+// set again on the file as it now stands, and read back. On a share it is set there in any case, and
+// again until it holds, for a bounded while: a share may still be busy with the file it just closed.
 CopyFailure keepTimeAfterPublishing(int folder, const QByteArray& name, const struct stat& source,
                                     const TargetWrites& target) {
+    struct stat published {};
+    if (!target.setTimeAfterNaming) {
+        if (::fstatat(folder, name.constData(), &published, AT_SYMLINK_NOFOLLOW) != 0)
+            return targetFailure(errno);
+        if (sameTick(published.st_mtim.tv_sec, source.st_mtim.tv_sec, target.tick))
+            return {};
+    }
     // Waits before each setting after the first, in milliseconds: about a second and a half in all.
     constexpr std::array<long, 8> pauses{0, 5, 10, 25, 50, 100, 250, 1000};
     const size_t settings = target.setTimeAfterNaming ? pauses.size() : 1;
-    struct stat published {};
-    if (::fstatat(folder, name.constData(), &published, AT_SYMLINK_NOFOLLOW) != 0)
-        return targetFailure(errno);
-    if (!target.setTimeAfterNaming && sameTick(published.st_mtim.tv_sec, source.st_mtim.tv_sec, target.tick))
-        return {};
     const struct timespec times[2] = {source.st_atim, source.st_mtim};
     for (size_t setting = 0; setting < settings; ++setting) {
         if (pauses[setting] > 0) {
@@ -628,8 +630,9 @@ CopyFailure prepareOnce(const NativePlace& source, int targetFolder, dev_t targe
         if (const int modeError = applyMode(draft.fd(), mode))
             return targetFailure(modeError);
     }
+    // A time the naming would drop is not set before it: one round trip fewer to the share.
     const struct timespec times[2] = {before.st_atim, before.st_mtim};
-    if (target.keepsTimes && ::futimens(draft.fd(), times) != 0)
+    if (target.keepsTimes && !target.setTimeAfterNaming && ::futimens(draft.fd(), times) != 0)
         return timeCannotBeKept(errno) ? CopyFailure{Kind::TimeNotKept, errno, false} : targetFailure(errno);
     // Through FUSE the copy counts only once the driver has put it where it keeps it: a server, an
     // image, a stick. A failure is this file's, never taken for a name the target refuses.

@@ -98,7 +98,7 @@ struct TargetWrites {
     // read-only file is then asked of it.
     bool keepsModes = true;
     // Whether the time must be set on the named file, read back and set again until it holds: a share
-    // over SMB replaces the time of a file with that of its closing, also after the close returned.
+    // over SMB drops a time set before the naming.
     bool setTimeAfterNaming = false;
     // False where renaming over a file first removes that file and then renames (SMB through gvfs or
     // smbnetfs): the earlier file is then moved aside until the copy has its name.

@@ -4,7 +4,6 @@
 #include "host/linux/NetworkShares.h"
 #include "host/linux/TemporaryFiles.h"
 
-#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -111,24 +110,19 @@ int timeTickOfType(long fileSystemType) {
 
 namespace {
 
-// Whether the probe's time, set before its closing, still stands once it is closed; a share may put the
-// time of the closing there a moment after the close returned, so a share is looked at again later.
+// Whether the probe's time, set before it was renamed and closed, still stands once it is closed; a
+// share is looked at again a moment later, in case it is still busy with the file it just closed.
 bool timeSurvivesClosing(int folder, const QByteArray& name, time_t time, bool share) {
-    constexpr std::array<long, 2> pausesOnShare{100, 300}; // milliseconds
+    constexpr struct timespec pauseOnShare { 0, 50000000 };
     struct stat closed {};
     if (::fstatat(folder, name.constData(), &closed, AT_SYMLINK_NOFOLLOW) != 0 ||
         closed.st_mtim.tv_sec != time)
         return false;
     if (!share)
         return true;
-    for (const long pause : pausesOnShare) {
-        const struct timespec wait { 0, pause * 1000000 };
-        ::nanosleep(&wait, nullptr);
-        if (::fstatat(folder, name.constData(), &closed, AT_SYMLINK_NOFOLLOW) != 0 ||
-            closed.st_mtim.tv_sec != time)
-            return false;
-    }
-    return true;
+    ::nanosleep(&pauseOnShare, nullptr);
+    return ::fstatat(folder, name.constData(), &closed, AT_SYMLINK_NOFOLLOW) == 0 &&
+           closed.st_mtim.tv_sec == time;
 }
 
 // Whether a time set on the closed probe by its name holds.
@@ -203,7 +197,7 @@ int findTargetTraits(int folder, TargetFolderTraits& traits, WriteHabits& habits
     traits.windowsNames = traits.foldsNames || isNtfs(file.get());
     traits.foldsNames = traits.windowsNames;
     traits.asciiNamesOnly = makesOnlyAsciiNames(folder, name);
-    // What the closing does to the time: a share over SMB puts the time of the closing there.
+    // What the renaming and the closing did to the time: a share over SMB drops it.
     file.reset();
     if (traits.keepsTimes && written && !timeSurvivesClosing(folder, name, kept.st_mtim.tv_sec, kind.share)) {
         habits.setTimeAfterNaming = true;

@@ -27,8 +27,9 @@ struct WriteHabits {
     bool keepsModes = true;
     // A renamed file keeps its time; FAT through FUSE gives it the time of the renaming.
     bool renamingKeepsTime = true;
-    // A time set on an open file is replaced when the file is closed (SMB through gvfs or smbnetfs),
-    // and one set on the closed file holds: the time is set once the copy has its name.
+    // A time set on a file before its naming and closing does not survive them (SMB through gvfs or
+    // smbnetfs gives the file a time of its own then), and one set afterwards holds: the time is set
+    // once the copy has its name.
     bool setTimeAfterNaming = false;
     // Renaming over a file replaces it in one step (not on SMB through gvfs or smbnetfs).
     bool renameReplacesInOneStep = true;
