@@ -1,5 +1,6 @@
 #include "host/linux/DriveTable.h"
 #include "host/linux/MountInfo.h"
+#include "host/linux/ShareMounts.h"
 
 #include <QFile>
 #include <QSet>
@@ -16,29 +17,44 @@ bool isUnder(const QByteArray& path, const char* folder) {
     return path.startsWith(base + '/');
 }
 
-// What a user would call a drive: removable media, manual mounts, and a /home of its own.
-bool looksLikeDrive(const QByteArray& mountPoint, const QByteArray& fsType) {
+// What a user would call a drive: removable media, manual mounts, a /home of its own, and a share
+// wherever it is mounted. The shares of gvfs are the folders in its mount, not the mount.
+bool looksLikeDrive(const Mount& mount) {
+    const QByteArray& mountPoint = mount.mountPoint;
+    const QByteArray& fsType = mount.type;
     static const QSet<QByteArray> pseudo = {
         "proc",        "sysfs",      "cgroup",   "cgroup2",    "devpts",   "devtmpfs", "mqueue",    "tracefs",
         "debugfs",     "securityfs", "pstore",   "bpf",        "configfs", "fusectl",  "hugetlbfs", "autofs",
         "binfmt_misc", "overlay",    "efivarfs", "rpc_pipefs", "nsfs",     "ramfs",    "squashfs"};
-    if (pseudo.contains(fsType))
+    if (pseudo.contains(fsType) || isGvfsMount(mount))
         return false;
+    if (isShareMount(mount))
+        return true;
     return isUnder(mountPoint, "/media") || isUnder(mountPoint, "/run/media") ||
            isUnder(mountPoint, "/mnt") || mountPoint == "/home";
 }
 
+// A share of gvfs by its address: its folder's name is a mount spec no one would read.
 QString entryText(QChar letter, const QByteArray& nativeRoot) {
-    return QString(letter) + QStringLiteral(": [") + QFile::decodeName(nativeRoot) + QLatin1Char(']');
+    QString shown = gvfsShareAddress(nativeRoot);
+    if (shown.isEmpty())
+        shown = QFile::decodeName(nativeRoot);
+    return QString(letter) + QStringLiteral(": [") + shown + QLatin1Char(']');
 }
 
 } // namespace
 
 QList<QByteArray> driveRootsFromMountInfo(const QByteArray& mountInfo) {
     std::map<QByteArray, bool> mountPoints; // ordered by mount point, each once
-    for (const Mount& mount : mountsFromMountInfo(mountInfo))
-        if (looksLikeDrive(mount.mountPoint, mount.type))
+    const QList<Mount> mounts = mountsFromMountInfo(mountInfo);
+    for (const Mount& mount : mounts)
+        if (looksLikeDrive(mount))
             mountPoints[mount.mountPoint] = true;
+    // The listing of this session's gvfs mount, where the text names it, is read now.
+    const QByteArray gvfs = sessionGvfsMount(mounts);
+    if (!gvfs.isEmpty())
+        for (const QByteArray& share : sharesInGvfsFolder(gvfs))
+            mountPoints[share] = true;
     QList<QByteArray> roots;
     for (const auto& [mountPoint, unused] : mountPoints)
         roots.append(mountPoint);

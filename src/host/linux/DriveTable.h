@@ -26,7 +26,8 @@ using DriveTable = QList<Drive>;
 DriveTable mountedDrives();
 // The same from the text of /proc/self/mountinfo.
 DriveTable drivesFromMountInfo(const QByteArray& mountInfo);
-// The native roots of the drives beside c: that a mountinfo text names, in mount-point order, each once.
+// The native roots of the drives beside c: that a mountinfo text names, and the shares in this
+// session's gvfs mount, in mount-point order, each once.
 QList<QByteArray> driveRootsFromMountInfo(const QByteArray& mountInfo);
 // The table once the drives beside c: are roots: a drive of current whose root is still among them
 // keeps its letter (c:, the root of the file system, always stays), and each root new to the table
