@@ -17,41 +17,63 @@ constexpr qsizetype copiesAheadPerThread = 8;
 
 } // namespace
 
+// What the copies of the folder share with the threads that make them. A thread left waiting on its
+// drive keeps it, and with it the folder's copies, until it comes back.
+struct CopiesAhead::Shared {
+    explicit Shared(std::shared_ptr<host::FolderCopies> folderCopies)
+        : copies(std::move(folderCopies)) {}
+
+    // Whether the copy of file index may still take its name.
+    bool wanted() const { return !lettingGo.load(std::memory_order_acquire); }
+    // The folder is done with: no copy of it is wanted any more.
+    void letGo() { lettingGo.store(true, std::memory_order_release); }
+
+    const std::shared_ptr<host::FolderCopies> copies;
+    std::atomic<bool> lettingGo{false};
+};
+
 struct CopiesAhead::Slot {
-    const QString* name = nullptr;
+    // First, so that the copy made goes before the folder's copies it came from.
+    std::shared_ptr<Shared> shared;
+    qsizetype index = 0;
+    QString name;
     // A thread has taken it up. Kept in the slot, not under the lock of CopiesAhead: a task of the pool
     // may come to a slot long after the calling thread made it itself and went on.
     std::atomic<bool> claimed = false;
     // Set once the outcome is written, which it publishes; the slot, not CopiesAhead, holds it, so the
     // task may still tell of it after the calling thread went on.
     std::atomic<bool> done = false;
+    // Not made, as it was not wanted when its thread came to it.
+    bool dropped = false;
     TaskOutcome<Made> outcome;
 };
 
-CopiesAhead::CopiesAhead(host::FolderCopies& copies, CopyPool* pool, QStringList names, bool onlyWhereNeeded,
-                         int timeTick, std::function<void()> insideFile)
-    : copies_(copies)
+CopiesAhead::CopiesAhead(std::shared_ptr<host::FolderCopies> copies, CopyPool* pool, QStringList names,
+                         bool onlyWhereNeeded, int timeTick, CopyProgress& progress)
+    : shared_(std::make_shared<Shared>(std::move(copies)))
     , pool_(pool)
     , names_(std::move(names))
     , onlyWhereNeeded_(onlyWhereNeeded)
     , timeTick_(timeTick)
-    , insideFile_(std::move(insideFile))
+    , progress_(progress)
     , window_(pool != nullptr ? copiesAheadPerThread * pool->threads() : 0) {
-    if (pool != nullptr && onlyWhereNeeded)
-        looks_.emplace(copies, *pool, names_, timeTick);
+    if (pool == nullptr)
+        return;
+    if (onlyWhereNeeded)
+        looks_.emplace(*shared_->copies, *pool, names_, timeTick);
 }
 
 CopiesAhead::~CopiesAhead() {
-    dropping_.store(true);
-    // Every copy made ahead is dropped here, while the folders it lies in are still held.
-    for (const std::shared_ptr<Slot>& slot : ahead_)
-        takeWhenDone(*slot);
-}
-
-CopiesAhead::Made CopiesAhead::make(const QString& name, const std::function<void()>& betweenSlices) {
-    if (onlyWhereNeeded_ && !copies_.isNeeded(name, timeTick_))
-        return nullptr;
-    return copies_.prepare(name, betweenSlices);
+    if (pool_ == nullptr)
+        return;
+    shared_->letGo();
+    for (const std::shared_ptr<Slot>& slot : ahead_) {
+        // Not begun: never made. Made: dropped here, while the folders it lies in are still held.
+        // Under way: its thread drops it when it comes back.
+        if (!claim(*slot) && slot->done.load(std::memory_order_acquire))
+            slot->outcome = {};
+    }
+    looks_.reset();
 }
 
 bool CopiesAhead::claim(Slot& slot) {
@@ -59,19 +81,33 @@ bool CopiesAhead::claim(Slot& slot) {
 }
 
 void CopiesAhead::run(Slot& slot) {
+    Shared& shared = *slot.shared;
+    bool dropped = false;
     auto made = TaskOutcome<Made>::of([&]() -> Made {
         try {
-            if (!dropping_.load())
-                return copies_.prepare(*slot.name, [this] {
-                    if (dropping_.load())
-                        throw CopyDropped();
-                });
+            if (!shared.wanted()) {
+                dropped = true;
+                return nullptr;
+            }
+            Made copy = shared.copies->prepare(slot.name, [&] {
+                if (!shared.wanted())
+                    throw CopyDropped();
+            });
+            // Made while it stopped being wanted: dropped by the thread that made it, as the folder may
+            // have gone on meanwhile.
+            if (!shared.wanted()) {
+                dropped = true;
+                return nullptr;
+            }
+            return copy;
         } catch (const CopyDropped&) {
+            dropped = true;
         }
         return nullptr;
     });
+    slot.dropped = dropped;
     slot.outcome = std::move(made);
-    // From here on the calling thread may take the outcome and go: nothing of CopiesAhead is touched.
+    // From here on the calling thread may take the outcome and go: nothing but the slot is touched.
     slot.done.store(true, std::memory_order_release);
     slot.done.notify_one();
 }
@@ -92,10 +128,12 @@ void CopiesAhead::fillAhead() {
         return;
     while (begun_ < names_.size() && begun_ - handedOut_ < window_) {
         auto slot = std::make_shared<Slot>();
-        slot->name = &names_[begun_++];
+        slot->shared = shared_;
+        slot->index = begun_;
+        slot->name = names_[begun_++];
         ahead_.push_back(slot);
         if (looks_) {
-            LooksAhead::Answer look = looks_->answer(begun_ - 1);
+            LooksAhead::Answer look = looks_->answer(slot->index);
             if (look.error)
                 slot->outcome.error = std::move(look.error);
             if (!look.needed) {
@@ -104,7 +142,7 @@ void CopiesAhead::fillAhead() {
                 continue;
             }
         }
-        pool_->submit([this, slot] {
+        pool_->submit([slot] {
             if (claim(*slot))
                 run(*slot);
         });
@@ -112,8 +150,12 @@ void CopiesAhead::fillAhead() {
 }
 
 std::unique_ptr<host::PreparedCopy> CopiesAhead::next() {
-    if (pool_ == nullptr)
-        return make(names_[handedOut_++], insideFile_);
+    if (pool_ == nullptr) {
+        const QString& name = names_[handedOut_++];
+        if (onlyWhereNeeded_ && !shared_->copies->isNeeded(name, timeTick_))
+            return nullptr;
+        return shared_->copies->prepare(name, [this] { progress_.insideFile(); });
+    }
     fillAhead();
     const std::shared_ptr<Slot> slot = std::move(ahead_.front());
     ahead_.pop_front();

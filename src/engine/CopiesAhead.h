@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CopyPool.h"
+#include "engine/CopyProgress.h"
 #include "engine/LooksAhead.h"
 #include "engine/TaskOutcome.h"
 #include "host/FileSystem.h"
@@ -8,9 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -20,18 +19,19 @@ namespace engine {
 // the order of the list. A copy takes its name only when it is handed out, so the first error in list
 // order is the one met, and whatever ends the folder early (an error, Stop) leaves no later file
 // named: the copies made ahead are dropped unnamed. At most eight times as many copies as the pool has
-// threads are ahead at any time. The looks of "only where needed" are made ahead in runs of files, by
-// the pool and the calling thread (LooksAhead), and a copy is handed to the pool once its look found it
-// needed. The calling thread makes a copy itself when its turn comes before a thread of the pool took it up.
-// Without a pool each copy is made as it is asked for, on the calling thread.
+// threads are ahead at any time. The looks of "only where needed" are made ahead in runs of files, by the
+// pool and the calling thread (LooksAhead), and a copy is handed to the pool once its look found it needed.
+// The calling thread makes a copy itself when its turn comes before a thread of the pool took it up. Without
+// a pool each copy is made as it is asked for, on the calling thread.
 class CopiesAhead {
 public:
     // names: the files to copy, in list order; only where needed, a file whose target is current is
-    // not copied. insideFile runs between the slices of a large file copied on the calling thread.
-    CopiesAhead(host::FolderCopies& copies, CopyPool* pool, QStringList names, bool onlyWhereNeeded,
-                int timeTick, std::function<void()> insideFile);
-    // Drops the copies ahead: those not begun are not made, those under way stop at their next slice,
-    // and every one made is dropped before this returns.
+    // not copied. progress's insideFile runs between the slices of a large file copied without a pool.
+    CopiesAhead(std::shared_ptr<host::FolderCopies> copies, CopyPool* pool, QStringList names,
+                bool onlyWhereNeeded, int timeTick, CopyProgress& progress);
+    // Drops the copies ahead without waiting for any: those not begun are not made, those made are
+    // dropped here, and a thread still making one (a drive slow to answer) drops it itself when it
+    // comes back, holding the folder's copies until then.
     ~CopiesAhead();
     CopiesAhead(const CopiesAhead&) = delete;
     CopiesAhead& operator=(const CopiesAhead&) = delete;
@@ -41,28 +41,27 @@ public:
 
 private:
     using Made = std::unique_ptr<host::PreparedCopy>;
+    struct Shared;
     struct Slot;
-    Made make(const QString& name, const std::function<void()>& betweenSlices);
-    // Makes the slot's copy, on whichever thread claimed it.
-    void run(Slot& slot);
+    // Makes the slot's copy, on whichever thread claimed it; touches only the slot and what it shares.
+    static void run(Slot& slot);
     // Whether the calling thread is the first to take the slot up.
-    bool claim(Slot& slot);
+    static bool claim(Slot& slot);
     // Makes the slot's copy here unless a thread of the pool took it up, waits until it is done and
     // takes what it made.
-    TaskOutcome<Made> takeWhenDone(Slot& slot);
+    static TaskOutcome<Made> takeWhenDone(Slot& slot);
     void fillAhead();
 
-    host::FolderCopies& copies_;
+    const std::shared_ptr<Shared> shared_;
     CopyPool* const pool_;
     const QStringList names_;
     const bool onlyWhereNeeded_;
     const int timeTick_;
-    const std::function<void()> insideFile_;
+    CopyProgress& progress_;
     const qsizetype window_;
     qsizetype handedOut_ = 0;
     qsizetype begun_ = 0;
     std::deque<std::shared_ptr<Slot>> ahead_;
-    std::atomic<bool> dropping_{false};
     std::optional<LooksAhead> looks_; // only where needed, with a pool
 };
 

@@ -5,44 +5,59 @@
 
 namespace engine {
 
-CopyPool::CopyPool(int threads) {
-    threads_.reserve(static_cast<size_t>(std::max(threads, 1)));
-    for (int i = 0; i < std::max(threads, 1); ++i)
-        threads_.emplace_back([this] { work(); });
+CopyPool::CopyPool(int threads)
+    : shared_(std::make_shared<Shared>()) {
+    const auto count = static_cast<std::size_t>(std::max(threads, 1));
+    shared_->busy.assign(count, false);
+    threads_.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+        threads_.emplace_back([shared = shared_, i] { work(*shared, i); });
 }
 
 CopyPool::~CopyPool() {
+    std::deque<std::function<void()>> notBegun;
+    std::vector<bool> busy;
     {
-        const std::lock_guard lock(mutex_);
-        ending_ = true;
+        const std::lock_guard lock(shared_->mutex);
+        shared_->ending = true;
+        notBegun.swap(shared_->tasks);
+        busy = shared_->busy;
     }
-    wake_.notify_all();
-    for (std::thread& thread : threads_)
-        thread.join();
+    shared_->wake.notify_all();
+    // A thread that was idle ends at once; one inside a task may wait on a drive that does not answer,
+    // and the run does not wait with it.
+    for (std::size_t i = 0; i < threads_.size(); ++i) {
+        if (busy[i])
+            threads_[i].detach();
+        else
+            threads_[i].join();
+    }
 }
 
 void CopyPool::submit(std::function<void()> task) {
     {
-        const std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
+        const std::lock_guard lock(shared_->mutex);
+        shared_->tasks.push_back(std::move(task));
     }
-    wake_.notify_one();
+    shared_->wake.notify_one();
 }
 
 int CopyPool::defaultThreads() {
     return std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
 }
 
-void CopyPool::work() {
+void CopyPool::work(Shared& shared, std::size_t index) {
     for (;;) {
         std::function<void()> task;
         {
-            std::unique_lock lock(mutex_);
-            wake_.wait(lock, [this] { return ending_ || !tasks_.empty(); });
-            if (tasks_.empty())
+            std::unique_lock lock(shared.mutex);
+            shared.busy[index] = false;
+            shared.wake.wait(lock, [&] { return shared.ending || !shared.tasks.empty(); });
+            if (shared.ending)
                 return;
-            task = std::move(tasks_.front());
-            tasks_.pop_front();
+            task = std::move(shared.tasks.front());
+            shared.tasks.pop_front();
+            shared.busy[index] = true;
         }
         task();
     }

@@ -3,14 +3,18 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 namespace engine {
 
-// Threads that make copies beside the thread that walks the folders: started with the pool, ended with
-// it once every task given to it has run. A thread inherits the priority of the one that made the pool.
+// Threads that make copies beside the thread that walks the folders, started with the pool. A thread
+// inherits the priority of the one that made the pool. When the pool ends, the tasks not begun are not
+// run, and a thread still inside a task (a copy left waiting on its drive) is left to finish it and
+// then ends by itself: whoever gives a task must either wait for it before the pool ends, or let it own
+// everything it touches.
 class CopyPool {
 public:
     explicit CopyPool(int threads);
@@ -28,12 +32,17 @@ public:
     static int defaultThreads();
 
 private:
-    void work();
+    // What the threads share with the pool; a thread left inside a task keeps it.
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::deque<std::function<void()>> tasks;
+        std::vector<bool> busy; // by thread
+        bool ending = false;
+    };
+    static void work(Shared& shared, std::size_t index);
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> tasks_;
-    bool ending_ = false;
+    std::shared_ptr<Shared> shared_;
     std::vector<std::thread> threads_;
 };
 

@@ -32,9 +32,8 @@ void PasteRun::copyListedFolder(const QString& source, const QString& target, co
     const int n = static_cast<int>(names.size());
     if (n == 0)
         return;
-    const std::unique_ptr<host::FolderCopies> copies = fileSystem_.folderCopies(S, T);
-    CopiesAhead ahead(*copies, pool_, names, rule == PasteRule::OnlyWhereNeeded, traits.timeTick,
-                      [this] { progress_.insideFile(); });
+    CopiesAhead ahead(fileSystem_.folderCopies(S, T), pool_, names, rule == PasteRule::OnlyWhereNeeded,
+                      traits.timeTick, progress_);
     for (int k = 1; k <= n; ++k) {
         if (const std::unique_ptr<host::PreparedCopy> copy = ahead.next())
             publish(*copy, S, T);
@@ -58,12 +57,10 @@ void PasteRun::copyCheckedFiles(const QString& source, const QString& target, co
             checkedNames.append(file.name);
     const host::TargetFolderTraits traits =
         prepareTargetFolder(fileSystem_, S, T, checkedNames, rule, progress_);
-    const std::unique_ptr<host::FolderCopies> copies =
-        checkedNames.isEmpty() ? nullptr : fileSystem_.folderCopies(S, T);
     std::optional<CopiesAhead> ahead;
-    if (copies)
-        ahead.emplace(*copies, pool_, checkedNames, rule == PasteRule::OnlyWhereNeeded, traits.timeTick,
-                      [this] { progress_.insideFile(); });
+    if (!checkedNames.isEmpty())
+        ahead.emplace(fileSystem_.folderCopies(S, T), pool_, checkedNames, rule == PasteRule::OnlyWhereNeeded,
+                      traits.timeTick, progress_);
     const int n = static_cast<int>(files.size());
     for (int k = 1; k <= n; ++k) {
         const ListedFile& file = files[k - 1];

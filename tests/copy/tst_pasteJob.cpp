@@ -6,6 +6,7 @@
 #include "support/Gate.h"
 #include "support/PasteRuns.h"
 #include "support/TreeFiles.h"
+#include "support/UndoAtTheEnd.h"
 
 #include <QAction>
 #include <QDateTime>
@@ -19,6 +20,7 @@
 #include <thread>
 
 using namespace testing;
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -177,6 +179,72 @@ private slots:
         drive.join();
         QCOMPARE(fixture.toolkit.endCalls, 1);
         QCOMPARE(atTheEnd, (QStringList{"1.txt", "2.bin"}));
+        QCOMPARE(targetNames(fixture), (QStringList{"1.txt", "2.bin"}));
+        QCOMPARE(readFile(fixture.drives.native(QStringLiteral("d:\\dst\\2.bin"))).size(), largeBytes);
+    }
+
+    // With several files copied at once, Stop clicked during a file ends the run after it even while a
+    // copy ahead of it waits on its drive: that copy is left to its thread, which drops it unnamed when
+    // the drive answers.
+    void stopEndsTheRunWhileACopyAheadHangs_data() {
+        QTest::addColumn<int>("command");
+        QTest::newRow("folder") << 1;
+        QTest::newRow("tree") << 2;
+        QTest::newRow("checked files") << 3;
+    }
+    void stopEndsTheRunWhileACopyAheadHangs() {
+        QFETCH(int, command);
+        const UndoAtTheEnd oneThreadAgain([] { qputenv("DRAVELIN_COPY_THREADS", "1"); });
+        qputenv("DRAVELIN_COPY_THREADS", "4");
+        WindowFixture fixture;
+        Gate gate;     // 2.bin, the file in flight, between two of its slices
+        Gate ahead;    // 3.txt, a copy ahead in a call its drive does not answer
+        Gate finished; // the run has ended
+        std::thread lateDrive;
+        const UndoAtTheEnd letGo([&] {
+            gate.open();
+            ahead.open();
+            finished.open();
+            if (lateDrive.joinable())
+                lateDrive.join();
+            fixture.fs.waitUntilCopiesLetGo(10s);
+        });
+        prepare(fixture, command, Held::InsideALargeFile, gate);
+        fixture.drives.real.copySeams().temporaries = host::TemporaryFiles::NamedOnly;
+        fixture.fs.beforeCopy = [&ahead](const QString& file, const QString&) {
+            if (file.endsWith(QStringLiteral("3.txt")))
+                ahead.pass();
+        };
+        bool clicked = false;
+        PasteDriver driver(fixture);
+        driver.whileRunning = [&] {
+            // Once the panel shows 1.txt counted, the run has gone on to 2.bin.
+            const bool atTheLargeFile = fixture.form->lblFilesCopied->text() == QStringLiteral("1");
+            if (!clicked && atTheLargeFile && gate.reached() && ahead.reached()) {
+                postClick(fixture.form->cmdPlakStop);
+                clicked = true;
+                // Should the run wait for the copy ahead, its drive answers after all, late, and the
+                // check below fails.
+                lateDrive = std::thread([&] {
+                    finished.waitUntilOpened(10s);
+                    ahead.open();
+                });
+            } else if (clicked && fixture.form->privateState().StopPressed) {
+                gate.open();
+            }
+        };
+        bool endedWhileHeld = false;
+        driver.whenFinished = [&] {
+            endedWhileHeld = !ahead.isOpen();
+            finished.open();
+        };
+        driver.paste(1);
+        QVERIFY(endedWhileHeld);
+        QCOMPARE(driver.closingStatus, QStringLiteral("Het kopiëren is afgebroken!"));
+        QCOMPARE(fixture.form->FilesCopied, 2);
+        // The drive answers: the copy ahead never takes its name, and its draft goes.
+        ahead.open();
+        QVERIFY(fixture.fs.waitUntilCopiesLetGo(10s));
         QCOMPARE(targetNames(fixture), (QStringList{"1.txt", "2.bin"}));
         QCOMPARE(readFile(fixture.drives.native(QStringLiteral("d:\\dst\\2.bin"))).size(), largeBytes);
     }

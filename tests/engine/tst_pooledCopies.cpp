@@ -174,6 +174,7 @@ private slots:
         QVERIFY(heldLongEnough);
         QCOMPARE(outcome(result),
                  outcome(2, host::errors::PermissionDenied, QStringLiteral("d:\\dst\\3.txt")));
+        QVERIFY(fixture.fs.waitUntilCopiesLetGo(10s));
         QCOMPARE(allFiles(fixture.native(QStringLiteral("d:\\dst"))), (QStringList{"1.txt", "2.txt"}));
     }
 
@@ -204,6 +205,7 @@ private slots:
 
         QVERIFY(progress.pressed.load());
         QCOMPARE(outcome(result), outcome(2));
+        QVERIFY(fixture.fs.waitUntilCopiesLetGo(10s));
         QCOMPARE(allFiles(fixture.native(QStringLiteral("d:\\dst"))), (QStringList{"1.txt", "2.txt"}));
     }
 

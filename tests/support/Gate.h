@@ -26,6 +26,15 @@ public:
         open_ = true;
         changed_.notify_all();
     }
+    bool isOpen() const {
+        const std::lock_guard lock(mutex_);
+        return open_;
+    }
+    // Gives whether the gate was opened within limit.
+    bool waitUntilOpened(std::chrono::milliseconds limit) {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, limit, [this] { return open_; });
+    }
     // Gives whether the held thread came to the gate within limit.
     bool waitUntilReached(std::chrono::milliseconds limit) {
         std::unique_lock lock(mutex_);

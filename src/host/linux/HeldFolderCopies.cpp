@@ -45,7 +45,7 @@ namespace {
 // A copy prepared into a held folder, named when its turn comes.
 class HeldCopy : public PreparedCopy {
 public:
-    HeldCopy(const HeldFolderCopies& folders, NativeCopy made, QString source, QString target)
+    HeldCopy(HeldFolderCopies& folders, NativeCopy made, QString source, QString target)
         : folders_(folders)
         , made_(std::move(made))
         , source_(std::move(source))
@@ -54,13 +54,13 @@ public:
     void publish() override {
         // Written while the folder was held, the copy is named only where the target still leads to
         // it: never into a folder moved out of the target, never behind a link.
-        folders_.checkTargetStillThere();
+        folders_.beforeNaming();
         if (const CopyFailure failure = made_.publish())
             raiseCopyFailure(failure, source_, target_, {});
     }
 
 private:
-    const HeldFolderCopies& folders_;
+    HeldFolderCopies& folders_;
     NativeCopy made_;
     QString source_;
     QString target_;
@@ -78,8 +78,10 @@ HeldFolderCopies::HeldFolderCopies(Fd sourceFolder, QString sourceText, HeldTarg
     , stillThere_(std::move(stillThere))
     , written_(std::move(written)) {}
 
-HeldFolderCopies::~HeldFolderCopies() {
-    if (wroteSomething_.load() && written_)
+void HeldFolderCopies::beforeNaming() {
+    stillThere_();
+    // Only a copy that takes its name needs the flush: a draft dropped unnamed is gone with the run.
+    if (!std::exchange(namedAny_, true) && written_)
         written_(target_.device, target_.folder.get());
 }
 
@@ -122,8 +124,6 @@ std::unique_ptr<PreparedCopy> HeldFolderCopies::prepare(const QString& name,
     if (const QString why = whyTargetCannotHold(name, target_.traits); !why.isEmpty())
         throw HostError(errors::NameNotAllowed, target, why);
     const QByteArray native = names::toNative(name);
-    // The draft is made in the target from here on: its file system will want its flush.
-    wroteSomething_.store(true);
     NativeCopy made;
     const CopyFailure failure =
         prepareNativeCopy({sourceFolder_.get(), native}, target_.folder.get(), target_.device, native,

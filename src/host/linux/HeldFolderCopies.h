@@ -6,7 +6,6 @@
 
 #include <QString>
 
-#include <atomic>
 #include <functional>
 
 namespace host {
@@ -33,10 +32,11 @@ class HeldFolderCopies : public FolderCopies {
 public:
     // stillThere runs on the thread that names the copies, before each naming: it raises where the
     // target's path no longer leads to the held folder (moved away, a link put in its place). written
-    // runs, as this goes, with the target's device and folder when anything was written there.
+    // runs on that thread too, before the first naming, with the target's device and folder. Neither
+    // runs anywhere else: the last thread to let these copies go may be one that made a copy and came
+    // back from a slow drive long after the run.
     HeldFolderCopies(Fd sourceFolder, QString sourceText, HeldTarget target, const CopySeams& seams,
                      std::function<void()> stillThere, std::function<void(dev_t, int)> written);
-    ~HeldFolderCopies() override;
     HeldFolderCopies(const HeldFolderCopies&) = delete;
     HeldFolderCopies& operator=(const HeldFolderCopies&) = delete;
 
@@ -44,8 +44,9 @@ public:
     std::unique_ptr<PreparedCopy> prepare(const QString& name,
                                           const std::function<void()>& betweenSlices) override;
 
-    // Raises where the target's path no longer leads to the held folder.
-    void checkTargetStillThere() const { stillThere_(); }
+    // On the naming thread, before a copy takes its name: raises where the target's path no longer
+    // leads to the held folder, and has the target's file system put on the disk at the end of the run.
+    void beforeNaming();
 
 private:
     [[noreturn]] void raiseSourceMissing(const QString& source) const;
@@ -56,7 +57,7 @@ private:
     const CopySeams& seams_;
     const std::function<void()> stillThere_;
     const std::function<void(dev_t, int)> written_;
-    std::atomic<bool> wroteSomething_{false};
+    bool namedAny_ = false; // on the naming thread
 };
 
 } // namespace host

@@ -98,6 +98,27 @@ private:
     QString target_;
 };
 
+// Tells, whatever way it is left, that the making of a copy has ended.
+class TellWhenEnded {
+public:
+    TellWhenEnded(const std::function<void(const QString&, const QString&)>& hook, const QString& source,
+                  const QString& target)
+        : hook_(hook)
+        , source_(source)
+        , target_(target) {}
+    TellWhenEnded(const TellWhenEnded&) = delete;
+    TellWhenEnded& operator=(const TellWhenEnded&) = delete;
+    ~TellWhenEnded() {
+        if (hook_)
+            hook_(source_, target_);
+    }
+
+private:
+    const std::function<void(const QString&, const QString&)>& hook_;
+    const QString& source_;
+    const QString& target_;
+};
+
 // The real file system's copies of a folder, with the scripted failures and hooks of each copy. Only
 // reads the script, so copies may be prepared on several threads as the real ones may.
 class ScriptedFolderCopies : public FolderCopies {
@@ -107,7 +128,15 @@ public:
         : real_(std::move(real))
         , scripted_(scripted)
         , sourceFolder_(std::move(sourceFolder))
-        , targetFolder_(std::move(targetFolder)) {}
+        , targetFolder_(std::move(targetFolder)) {
+        scripted_.folderCopiesMade();
+    }
+    ~ScriptedFolderCopies() override {
+        real_.reset();
+        scripted_.folderCopiesLetGo();
+    }
+    ScriptedFolderCopies(const ScriptedFolderCopies&) = delete;
+    ScriptedFolderCopies& operator=(const ScriptedFolderCopies&) = delete;
 
     bool isNeeded(const QString& name, int timeTick) override { return real_->isNeeded(name, timeTick); }
 
@@ -115,6 +144,7 @@ public:
                                           const std::function<void()>& betweenSlices) override {
         const QString source = joinPath(sourceFolder_, name);
         const QString target = joinPath(targetFolder_, name);
+        const TellWhenEnded ended{scripted_.preparationEnded, source, target};
         if (scripted_.beforeCopy)
             scripted_.beforeCopy(source, target);
         const auto failing = scripted_.failingCopyTargets.constFind(target);
@@ -140,6 +170,24 @@ std::unique_ptr<FolderCopies> ScriptedFileSystem::folderCopies(const QString& so
                                                                const QString& targetFolder) {
     return std::make_unique<ScriptedFolderCopies>(real_.folderCopies(sourceFolder, targetFolder), *this,
                                                   sourceFolder, targetFolder);
+}
+
+void ScriptedFileSystem::folderCopiesMade() {
+    const std::lock_guard lock(letGoMutex_);
+    ++folderCopiesHeld_;
+}
+
+void ScriptedFileSystem::folderCopiesLetGo() {
+    {
+        const std::lock_guard lock(letGoMutex_);
+        --folderCopiesHeld_;
+    }
+    letGo_.notify_all();
+}
+
+bool ScriptedFileSystem::waitUntilCopiesLetGo(std::chrono::milliseconds limit) {
+    std::unique_lock lock(letGoMutex_);
+    return letGo_.wait_for(lock, limit, [this] { return folderCopiesHeld_ == 0; });
 }
 
 void ScriptedFileSystem::createFolder(const QString& folder, const QString& modelFolder) {

@@ -6,7 +6,10 @@
 #include <QHash>
 #include <QSet>
 
+#include <chrono>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 namespace host {
@@ -51,8 +54,19 @@ public:
     // Runs when a copy of a folder's files stands ready beside its target, with the source and target
     // paths, on the thread that made it: before the copy takes its name, which may be much later.
     std::function<void(const QString&, const QString&)> afterPrepared;
+    // Runs when a copy of a folder's files is no longer being made, whether it was made, failed or was
+    // dropped, with the source and target paths, on the thread that made it.
+    std::function<void(const QString&, const QString&)> preparationEnded;
     // Counts every copyFile call that succeeded.
     int copies = 0;
+
+    // Waits, at most limit, until the copies of every folder handed out are let go: each copy made from
+    // them named or dropped, also by a thread that was left waiting on its drive and came back. Gives
+    // whether they were.
+    bool waitUntilCopiesLetGo(std::chrono::milliseconds limit);
+    // Told by the copies of a folder as they are made and let go, on any thread.
+    void folderCopiesMade();
+    void folderCopiesLetGo();
 
     QStringList driveEntries() const override { return real_.driveEntries(); }
     void watchDrives(std::function<void()> changed) override { real_.watchDrives(std::move(changed)); }
@@ -92,6 +106,9 @@ private:
     void failFolderReadIfScripted(const QString& folder) const;
 
     FileSystem& real_;
+    std::mutex letGoMutex_;
+    std::condition_variable letGo_;
+    int folderCopiesHeld_ = 0;
 };
 
 } // namespace host
