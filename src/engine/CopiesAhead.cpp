@@ -3,6 +3,8 @@
 #include "host/HostError.h"
 
 #include <atomic>
+#include <limits>
+#include <mutex>
 #include <utility>
 
 namespace engine {
@@ -20,16 +22,42 @@ constexpr qsizetype copiesAheadPerThread = 8;
 // What the copies of the folder share with the threads that make them. A thread left waiting on its
 // drive keeps it, and with it the folder's copies, until it comes back.
 struct CopiesAhead::Shared {
-    explicit Shared(std::shared_ptr<host::FolderCopies> folderCopies)
-        : copies(std::move(folderCopies)) {}
+    explicit Shared(std::shared_ptr<host::FolderCopies> folderCopies, CopyProgress& shownTo)
+        : copies(std::move(folderCopies))
+        , progress(&shownTo) {}
 
     // Whether the copy of file index may still take its name.
-    bool wanted() const { return !lettingGo.load(std::memory_order_acquire); }
-    // The folder is done with: no copy of it is wanted any more.
-    void letGo() { lettingGo.store(true, std::memory_order_release); }
+    bool wanted(qsizetype index) {
+        if (index >= neverNamedFrom.load(std::memory_order_acquire))
+            return false;
+        const std::lock_guard lock(mutex);
+        if (progress == nullptr)
+            return false;
+        // The file in flight finishes whatever is pressed; those after it are not begun.
+        if (index > inFlight.load(std::memory_order_acquire) && progress->stopPending())
+            return false;
+        return true;
+    }
+    // The files after index will never take their names: the run ends at index at the latest.
+    void failedAt(qsizetype index) {
+        qsizetype known = neverNamedFrom.load(std::memory_order_relaxed);
+        while (index + 1 < known && !neverNamedFrom.compare_exchange_weak(known, index + 1)) {
+        }
+    }
+    // The folder is done with: no copy of it is wanted any more, and progress may go.
+    void letGo() {
+        neverNamedFrom.store(0, std::memory_order_release);
+        const std::lock_guard lock(mutex);
+        progress = nullptr;
+    }
 
     const std::shared_ptr<host::FolderCopies> copies;
-    std::atomic<bool> lettingGo{false};
+    std::atomic<qsizetype> inFlight{-1}; // the file whose turn it is, or the last one handed out
+    std::atomic<qsizetype> neverNamedFrom{std::numeric_limits<qsizetype>::max()};
+
+private:
+    std::mutex mutex; // holds progress while it is asked
+    CopyProgress* progress;
 };
 
 struct CopiesAhead::Slot {
@@ -50,7 +78,7 @@ struct CopiesAhead::Slot {
 
 CopiesAhead::CopiesAhead(std::shared_ptr<host::FolderCopies> copies, CopyPool* pool, QStringList names,
                          bool onlyWhereNeeded, int timeTick, CopyProgress& progress)
-    : shared_(std::make_shared<Shared>(std::move(copies)))
+    : shared_(std::make_shared<Shared>(std::move(copies), progress))
     , pool_(pool)
     , names_(std::move(names))
     , onlyWhereNeeded_(onlyWhereNeeded)
@@ -85,17 +113,17 @@ void CopiesAhead::run(Slot& slot) {
     bool dropped = false;
     auto made = TaskOutcome<Made>::of([&]() -> Made {
         try {
-            if (!shared.wanted()) {
+            if (!shared.wanted(slot.index)) {
                 dropped = true;
                 return nullptr;
             }
             Made copy = shared.copies->prepare(slot.name, [&] {
-                if (!shared.wanted())
+                if (!shared.wanted(slot.index))
                     throw CopyDropped();
             });
             // Made while it stopped being wanted: dropped by the thread that made it, as the folder may
             // have gone on meanwhile.
-            if (!shared.wanted()) {
+            if (!shared.wanted(slot.index)) {
                 dropped = true;
                 return nullptr;
             }
@@ -105,6 +133,8 @@ void CopiesAhead::run(Slot& slot) {
         }
         return nullptr;
     });
+    if (!dropped && (made.error || made.outOfMemory || made.fault))
+        shared.failedAt(slot.index);
     slot.dropped = dropped;
     slot.outcome = std::move(made);
     // From here on the calling thread may take the outcome and go: nothing but the slot is touched.
@@ -117,6 +147,12 @@ TaskOutcome<CopiesAhead::Made> CopiesAhead::takeWhenDone(Slot& slot) {
     if (claim(slot))
         run(slot);
     slot.done.wait(false, std::memory_order_acquire);
+    // Dropped for a Stop pressed just as its turn came, after the run had last asked for Stop: it is
+    // the file in flight, and is made after all.
+    if (slot.dropped) {
+        slot.done.store(false, std::memory_order_relaxed);
+        run(slot);
+    }
     return std::move(slot.outcome);
 }
 
@@ -134,8 +170,10 @@ void CopiesAhead::fillAhead() {
         ahead_.push_back(slot);
         if (looks_) {
             LooksAhead::Answer look = looks_->answer(slot->index);
-            if (look.error)
+            if (look.error) {
                 slot->outcome.error = std::move(look.error);
+                shared_->failedAt(slot->index);
+            }
             if (!look.needed) {
                 slot->claimed.store(true);
                 slot->done.store(true);
@@ -159,7 +197,7 @@ std::unique_ptr<host::PreparedCopy> CopiesAhead::next() {
     fillAhead();
     const std::shared_ptr<Slot> slot = std::move(ahead_.front());
     ahead_.pop_front();
-    ++handedOut_;
+    shared_->inFlight.store(handedOut_++, std::memory_order_release);
     // The next one begins before this one is waited for.
     fillAhead();
     return takeWhenDone(*slot).take();

@@ -18,15 +18,18 @@ namespace engine {
 // The copies of one folder's files, made by the pool ahead of their turn and handed out strictly in
 // the order of the list. A copy takes its name only when it is handed out, so the first error in list
 // order is the one met, and whatever ends the folder early (an error, Stop) leaves no later file
-// named: the copies made ahead are dropped unnamed. At most eight times as many copies as the pool has
-// threads are ahead at any time. The looks of "only where needed" are made ahead in runs of files, by the
-// pool and the calling thread (LooksAhead), and a copy is handed to the pool once its look found it needed.
-// The calling thread makes a copy itself when its turn comes before a thread of the pool took it up. Without
-// a pool each copy is made as it is asked for, on the calling thread.
+// named: the copies made ahead are dropped unnamed. They are dropped as soon as they can no longer be
+// named: at Stop (or Exit) those after the file in flight, at an error those after the failed file,
+// each at its next slice. At most eight times as many copies as the pool has threads are ahead at any
+// time. The looks of "only where needed" are made ahead in runs of files, by the pool and the calling
+// thread (LooksAhead), and a copy is handed to the pool once its look found it needed. The calling
+// thread makes a copy itself when its turn comes before a thread of the pool took it up. Without a
+// pool each copy is made as it is asked for, on the calling thread.
 class CopiesAhead {
 public:
     // names: the files to copy, in list order; only where needed, a file whose target is current is
-    // not copied. progress's insideFile runs between the slices of a large file copied without a pool.
+    // not copied. progress is asked whether Stop is pending; its insideFile runs between the slices of a
+    // large file copied without a pool.
     CopiesAhead(std::shared_ptr<host::FolderCopies> copies, CopyPool* pool, QStringList names,
                 bool onlyWhereNeeded, int timeTick, CopyProgress& progress);
     // Drops the copies ahead without waiting for any: those not begun are not made, those made are

@@ -44,7 +44,8 @@ public:
     }
     // The window is never held up by a file, so there is nothing to do inside one.
     void insideFile() override {}
-    bool stopRequested() override {
+    bool stopRequested() override { return stopPending(); }
+    bool stopPending() const override {
         return job_.stop_.load(std::memory_order_acquire) || job_.exit_.load(std::memory_order_acquire);
     }
     bool folderExcluded(int index) override {

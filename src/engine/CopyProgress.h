@@ -27,6 +27,9 @@ public:
 
     // Whether Stop was pressed; read between files only.
     virtual bool stopRequested() = 0;
+    // Whether Stop (or Exit) has been pressed, asked at any moment on any thread: the copies made ahead
+    // of the file in flight are dropped as soon as it has, not when the run comes to read stopRequested.
+    virtual bool stopPending() const { return false; }
     // Whether the folder of the tree at index is marked: its own files are not copied. Read when the
     // walk reaches it, so marks made meanwhile count.
     virtual bool folderExcluded(int index) = 0;

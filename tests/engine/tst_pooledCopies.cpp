@@ -4,6 +4,7 @@
 
 #include "host/HostError.h"
 #include "support/EngineFixture.h"
+#include "support/Gate.h"
 #include "support/KilledPaste.h"
 #include "support/TreeFiles.h"
 
@@ -119,6 +120,7 @@ public:
         seen_.note(QStringLiteral("stop? at %1").arg(count_));
         return answer;
     }
+    bool stopPending() const override { return pressed.load(); }
 
 private:
     Seen& seen_;
@@ -207,6 +209,95 @@ private slots:
         QCOMPARE(outcome(result), outcome(2));
         QVERIFY(fixture.fs.waitUntilCopiesLetGo(10s));
         QCOMPARE(allFiles(fixture.native(QStringLiteral("d:\\dst"))), (QStringList{"1.txt", "2.txt"}));
+    }
+
+    // A copy made ahead that can no longer take its name is cut off at its next slice, not copied to
+    // its end while the file in flight finishes: at Stop the copies after the file in flight, at an
+    // error those after the failed file. Its draft goes with it.
+    void copiesAheadAreCutOffAtStopOrAnError_data() {
+        QTest::addColumn<QString>("inFlight");
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QStringList>("named");
+        QTest::newRow("stop") << QStringLiteral("2.txt") << true << QString() << outcome(2)
+                              << QStringList{"1.txt", "2.txt"};
+        QTest::newRow("error") << QStringLiteral("1.txt") << false << QStringLiteral("2.txt")
+                               << outcome(1, host::errors::DiskFull, QStringLiteral("d:\\dst\\2.txt"))
+                               << QStringList{"1.txt"};
+    }
+    void copiesAheadAreCutOffAtStopOrAnError() {
+        QFETCH(QString, inFlight);
+        QFETCH(bool, stop);
+        QFETCH(QString, failing);
+        QFETCH(QString, expected);
+        QFETCH(QStringList, named);
+        EngineFixture fixture;
+        fixture.engine.setCopyThreads(poolThreads);
+        host::CopySeams& seams = fixture.drives.real.copySeams();
+        seams.temporaries = host::TemporaryFiles::NamedOnly;
+        seams.tryClone = false;
+        constexpr qint64 slice = qint64(64) << 10;
+        constexpr qint64 largeBytes = 16 * slice;
+        seams.sliceBytes = slice;
+        const QString source = fixture.native(QStringLiteral("c:\\src"));
+        makeFiles(source, {"1.txt", "2.txt", "4.txt"});
+        createFile(source + QStringLiteral("/3.bin"), QByteArray(largeBytes, 'L'),
+                   QDateTime::fromSecsSinceEpoch(1600000000));
+        QVERIFY(QDir().mkpath(fixture.native(QStringLiteral("d:\\dst"))));
+        if (!failing.isEmpty())
+            fixture.fs.failingCopyTargets.insert(QStringLiteral("d:\\dst\\") + failing,
+                                                 host::errors::DiskFull);
+        Seen seen;
+        StopFromAnotherThread progress(seen);
+        fixture.fs.preparationEnded = [&seen](const QString& file, const QString&) {
+            seen.note(QStringLiteral("ended ") + fileName(file));
+        };
+        // Only 3.bin is larger than a slice: it stops at its first until the file in flight lets it go.
+        Gate largeGoesOn;
+        std::atomic<qint64> largeMoved = 0;
+        seams.afterSlice = [&](qint64 moved) {
+            if (moved < slice)
+                return;
+            largeMoved.store(moved);
+            if (moved == slice) {
+                seen.note(QStringLiteral("3.bin begun"));
+                largeGoesOn.pass();
+            } else {
+                // The failed file's thread tells the run of its error only after its copy has ended:
+                // the slices after the first leave it ample time to.
+                std::this_thread::sleep_for(50ms);
+            }
+        };
+        std::atomic<bool> heldRightly = false;
+        // The file in flight waits until 3.bin is under way (and the failing file has failed), then
+        // Stop is pressed, 3.bin goes on, and the file in flight only when 3.bin's copy has ended.
+        fixture.fs.beforeCopy = [&](const QString& file, const QString&) {
+            // The failing file fails only once 3.bin is under way, which would not begin after it.
+            if (fileName(file) == failing)
+                seen.waitFor({QStringLiteral("3.bin begun")});
+            if (fileName(file) != inFlight)
+                return;
+            QStringList before{QStringLiteral("3.bin begun")};
+            if (stop)
+                before.append(QStringLiteral("stop? at 1"));
+            if (!failing.isEmpty())
+                before.append(QStringLiteral("ended ") + failing);
+            const bool cameBefore = seen.waitFor(before);
+            progress.pressed.store(stop);
+            largeGoesOn.open();
+            heldRightly.store(cameBefore && seen.waitFor({QStringLiteral("ended 3.bin")}));
+        };
+
+        const engine::CopyResult result = fixture.engine.run(
+            folderFiles(QStringLiteral("c:\\src"), QStringLiteral("d:\\dst"), PasteRule::ReplaceAll),
+            progress);
+
+        QVERIFY(heldRightly.load());
+        QCOMPARE(outcome(result), expected);
+        QVERIFY2(largeMoved.load() < largeBytes, qPrintable(QString::number(largeMoved.load())));
+        QVERIFY(fixture.fs.waitUntilCopiesLetGo(10s));
+        QCOMPARE(allFiles(fixture.native(QStringLiteral("d:\\dst"))), named);
     }
 
     // Copies finished out of order, some held back a while: every time the count is shown it equals the

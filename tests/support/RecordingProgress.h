@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <initializer_list>
 
@@ -25,8 +26,9 @@ class RecordingProgress : public engine::CopyProgress {
 public:
     QStringList calls;
 
-    // What stopRequested answers: a test presses Stop by setting it, before the run or from afterCall.
-    bool stopPressed = false;
+    // What stopRequested answers: a test presses Stop by setting it, before the run or from afterCall
+    // (or from another thread: the copies made ahead ask for it through stopPending).
+    std::atomic<bool> stopPressed = false;
     // The folders of the tree marked in the exclusion list, by index; a test may mark more meanwhile.
     QSet<int> marked;
     // Runs after each call has been noted, with its line: presses Stop, marks a folder, or raises an
@@ -45,6 +47,8 @@ public:
     void betweenFiles() override;
     void insideFile() override;
     bool stopRequested() override;
+    // Not noted: asked on any thread.
+    bool stopPending() const override { return stopPressed.load(); }
     bool folderExcluded(int index) override;
 
 private:
