@@ -26,8 +26,9 @@ struct CopiesAhead::Shared {
         : copies(std::move(folderCopies))
         , progress(&shownTo) {}
 
-    // Whether the copy of file index may still take its name.
-    bool wanted(qsizetype index) {
+    // Whether the copy of file index may still take its name; where it may and moved says so, the
+    // bytes it moved are told.
+    bool wanted(qsizetype index, bool moved) {
         if (index >= neverNamedFrom.load(std::memory_order_acquire))
             return false;
         const std::lock_guard lock(mutex);
@@ -36,6 +37,8 @@ struct CopiesAhead::Shared {
         // The file in flight finishes whatever is pressed; those after it are not begun.
         if (index > inFlight.load(std::memory_order_acquire) && progress->stopPending())
             return false;
+        if (moved)
+            progress->fileMoved();
         return true;
     }
     // The files after index will never take their names: the run ends at index at the latest.
@@ -87,6 +90,7 @@ CopiesAhead::CopiesAhead(std::shared_ptr<host::FolderCopies> copies, CopyPool* p
     , window_(pool != nullptr ? copiesAheadPerThread * pool->threads() : 0) {
     if (pool == nullptr)
         return;
+    progress_.copiesAheadHeld(true);
     if (onlyWhereNeeded)
         looks_.emplace(*shared_->copies, *pool, names_, timeTick);
 }
@@ -102,6 +106,7 @@ CopiesAhead::~CopiesAhead() {
             slot->outcome = {};
     }
     looks_.reset();
+    progress_.copiesAheadHeld(false);
 }
 
 bool CopiesAhead::claim(Slot& slot) {
@@ -113,17 +118,17 @@ void CopiesAhead::run(Slot& slot) {
     bool dropped = false;
     auto made = TaskOutcome<Made>::of([&]() -> Made {
         try {
-            if (!shared.wanted(slot.index)) {
+            if (!shared.wanted(slot.index, false)) {
                 dropped = true;
                 return nullptr;
             }
             Made copy = shared.copies->prepare(slot.name, [&] {
-                if (!shared.wanted(slot.index))
+                if (!shared.wanted(slot.index, true))
                     throw CopyDropped();
             });
             // Made while it stopped being wanted: dropped by the thread that made it, as the folder may
             // have gone on meanwhile.
-            if (!shared.wanted(slot.index)) {
+            if (!shared.wanted(slot.index, false)) {
                 dropped = true;
                 return nullptr;
             }

@@ -28,8 +28,8 @@ namespace engine {
 class CopiesAhead {
 public:
     // names: the files to copy, in list order; only where needed, a file whose target is current is
-    // not copied. progress is asked whether Stop is pending; its insideFile runs between the slices of a
-    // large file copied without a pool.
+    // not copied. progress is told of the bytes of the file in flight moving, and asked whether Stop
+    // is pending; its insideFile runs between the slices of a large file copied without a pool.
     CopiesAhead(std::shared_ptr<host::FolderCopies> copies, CopyPool* pool, QStringList names,
                 bool onlyWhereNeeded, int timeTick, CopyProgress& progress);
     // Drops the copies ahead without waiting for any: those not begun are not made, those made are

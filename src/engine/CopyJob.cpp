@@ -2,6 +2,7 @@
 
 #include "engine/ErrorCapture.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace engine {
@@ -37,16 +38,25 @@ public:
     void showFolderProgress(int done, int total) override {
         job_.publish([=](PanelSnapshot& shown) { shown.folders = BarState{done, total}; });
     }
-    // The file before has its name: an Exit waiting for it may end the program now.
+    // The file before has its name: an Exit waiting for it may end the program now, unless copies
+    // made ahead are still held.
     void betweenFiles() override {
-        if (job_.exit_.load(std::memory_order_acquire))
+        if (!copiesAheadHeld_ && job_.exit_.load(std::memory_order_acquire))
             job_.markAtRest();
     }
-    // The window is never held up by a file, so there is nothing to do inside one.
-    void insideFile() override {}
+    // The window is never held up by a file; the bytes moving keep an Exit waiting for it.
+    void insideFile() override { fileMoved(); }
     bool stopRequested() override { return stopPending(); }
     bool stopPending() const override {
         return job_.stop_.load(std::memory_order_acquire) || job_.exit_.load(std::memory_order_acquire);
+    }
+    void fileMoved() override {
+        job_.lastMoved_.store(std::chrono::steady_clock::now().time_since_epoch().count(),
+                              std::memory_order_release);
+    }
+    void copiesAheadHeld(bool held) override {
+        copiesAheadHeld_ = held;
+        betweenFiles();
     }
     bool folderExcluded(int index) override {
         return index >= 0 && index < job_.markCount_ && job_.marks_[index].load(std::memory_order_acquire);
@@ -54,6 +64,7 @@ public:
 
 private:
     CopyJob& job_;
+    bool copiesAheadHeld_ = false;
 };
 
 CopyJob::CopyJob(CopyEngine& engine, host::FileSystem& fileSystem, std::function<void()> wakeWindow,
@@ -128,10 +139,20 @@ void CopyJob::setFolderExcluded(int index, bool excluded) {
         marks_[index].store(excluded, std::memory_order_release);
 }
 
-bool CopyJob::requestExit(std::chrono::milliseconds limit) {
+bool CopyJob::requestExit(std::chrono::milliseconds quietLimit) {
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point asked = Clock::now();
     exit_.store(true, std::memory_order_release);
     std::unique_lock lock(mutex_);
-    return atRestOrDone_.wait_for(lock, limit, [this] { return atRest_ || finished_; });
+    for (;;) {
+        const Clock::time_point moved{Clock::duration(lastMoved_.load(std::memory_order_acquire))};
+        const Clock::time_point quietUntil = std::max(asked, moved) + quietLimit;
+        if (atRestOrDone_.wait_until(lock, quietUntil, [this] { return atRest_ || finished_; }))
+            return true;
+        // Given up only when nothing of the file moved since the last look either.
+        if (lastMoved_.load(std::memory_order_acquire) == moved.time_since_epoch().count())
+            return false;
+    }
 }
 
 bool CopyJob::takeSnapshot(PanelSnapshot& snapshot) {

@@ -74,10 +74,11 @@ public:
     void requestStop();
     // Read when the walk reaches the folder, so a mark made meanwhile counts for the folders to come.
     void setFolderExcluded(int index, bool excluded);
-    // Stops the job and waits, at most limit, until no file is in flight: the one being copied has
-    // its name, or the job has ended. Gives whether that came in time; if not, the file in flight never
-    // gets its name.
-    bool requestExit(std::chrono::milliseconds limit);
+    // Stops the job and waits until no file is in flight: the one being copied has its name and the
+    // copies made ahead are let go, or the job has ended. It waits as long as the bytes of the file in
+    // flight keep moving, however long the file; it gives up once quietLimit passed in which nothing of
+    // it moved. Gives whether the file came to its name; if not, the file in flight never gets it.
+    bool requestExit(std::chrono::milliseconds quietLimit);
 
     // Copies what the panel shows into snapshot when it changed since the last call and gives true;
     // otherwise gives false and has the next change wake the window.
@@ -104,6 +105,8 @@ private:
 
     std::atomic<bool> stop_{false};
     std::atomic<bool> exit_{false};
+    // When the bytes of the file in flight last moved, as a count of the steady clock.
+    std::atomic<std::chrono::steady_clock::rep> lastMoved_{0};
     std::unique_ptr<std::atomic<bool>[]> marks_;
     int markCount_ = 0;
 

@@ -30,6 +30,12 @@ public:
     // Whether Stop (or Exit) has been pressed, asked at any moment on any thread: the copies made ahead
     // of the file in flight are dropped as soon as it has, not when the run comes to read stopRequested.
     virtual bool stopPending() const { return false; }
+    // Some bytes of the file in flight moved, on whichever thread copies it; called from any thread. An
+    // Exit waits for the file as long as this keeps coming.
+    virtual void fileMoved() {}
+    // From held to not held, the copies of a folder's files are made ahead of their turn: one may be half
+    // made or wait for its name, so the files between are no point at which the program may end.
+    virtual void copiesAheadHeld(bool held) { (void)held; }
     // Whether the folder of the tree at index is marked: its own files are not copied. Read when the
     // walk reaches it, so marks made meanwhile count.
     virtual bool folderExcluded(int index) = 0;

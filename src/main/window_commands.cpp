@@ -9,10 +9,10 @@
 
 namespace {
 
-// How long Exit waits for the file being copied to take its name. A drive that hangs longer keeps
-// that file from ever getting it: the program ends regardless, and the next run into that folder
-// removes what is left of it.
-constexpr std::chrono::milliseconds exitWaitLimit{2000};
+// How long Exit waits for the file being copied to move on. It waits however long the file takes
+// while its bytes move; a drive that answers nothing for this long keeps that file from ever getting
+// its name: the program ends regardless, and the next run into that folder removes what is left of it.
+constexpr std::chrono::milliseconds exitQuietLimit{2000};
 
 } // namespace
 
@@ -21,7 +21,7 @@ void frmDravelin::mnuExitItem_Click() {
     // later one begun.
     if (runningJob_ != nullptr) {
         StopPressed = true;
-        runningJob_->requestExit(exitWaitLimit);
+        runningJob_->requestExit(exitQuietLimit);
     }
     leaveDesktopAtExit();
     toolkit_.endProgram();

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <atomic>
 #include <thread>
 
 using namespace testing;
@@ -247,6 +248,84 @@ private slots:
         QVERIFY(fixture.fs.waitUntilCopiesLetGo(10s));
         QCOMPARE(targetNames(fixture), (QStringList{"1.txt", "2.bin"}));
         QCOMPARE(readFile(fixture.drives.native(QStringLiteral("d:\\dst\\2.bin"))).size(), largeBytes);
+    }
+
+    // Exit waits for the file in flight as long as its bytes move, however long it takes: a large file
+    // on a healthy drive, longer than the 2 s in which nothing may move, gets its name whole before the
+    // program ends. With several files at once, the copies ahead of it are dropped, not waited for: one
+    // made leaves no draft, one whose drive does not answer does not hold the program.
+    void exitWaitsForTheFileInFlightWhileItMoves_data() {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one at a time") << 1;
+        QTest::newRow("several at once") << 4;
+    }
+    void exitWaitsForTheFileInFlightWhileItMoves() {
+        QFETCH(int, threads);
+        const UndoAtTheEnd oneThreadAgain([] { qputenv("DRAVELIN_COPY_THREADS", "1"); });
+        qputenv("DRAVELIN_COPY_THREADS", QByteArray::number(threads));
+        WindowFixture fixture;
+        Gate unused;
+        Gate ahead;    // 4.txt, a copy ahead whose drive does not answer
+        Gate finished; // the run has ended
+        std::thread lateDrive;
+        const UndoAtTheEnd letGo([&] {
+            ahead.open();
+            finished.open();
+            if (lateDrive.joinable())
+                lateDrive.join();
+            fixture.fs.waitUntilCopiesLetGo(10s);
+        });
+        prepare(fixture, 1, Held::InsideALargeFile, unused);
+        host::CopySeams& seams = fixture.drives.real.copySeams();
+        seams.temporaries = host::TemporaryFiles::NamedOnly;
+        // Each slice of 2.bin takes a while: seven of them take longer than Exit waits for a move.
+        std::atomic<bool> largeBegun = false;
+        seams.afterSlice = [&largeBegun](qint64 moved) {
+            if (moved < sliceBytes)
+                return;
+            largeBegun.store(true);
+            std::this_thread::sleep_for(450ms);
+        };
+        std::atomic<bool> thirdMade = false;
+        fixture.fs.afterPrepared = [&thirdMade](const QString& file, const QString&) {
+            if (file.endsWith(QStringLiteral("3.txt")))
+                thirdMade.store(true);
+        };
+        fixture.fs.beforeCopy = [&ahead](const QString& file, const QString&) {
+            if (file.endsWith(QStringLiteral("4.txt")))
+                ahead.pass();
+        };
+        const QString target = fixture.drives.native(QStringLiteral("d:\\dst"));
+        QStringList atTheEnd;
+        QStringList largeAtTheEnd;
+        bool aheadHeldAtTheEnd = false;
+        fixture.toolkit.onEnd = [&] {
+            atTheEnd = names(filesPicture(target));
+            largeAtTheEnd = only(filesPicture(target), {"2.bin"});
+            aheadHeldAtTheEnd = !ahead.isOpen();
+        };
+        bool exited = false;
+        PasteDriver driver(fixture);
+        driver.whileRunning = [&] {
+            const bool aheadUnderWay = threads == 1 || (thirdMade.load() && ahead.reached());
+            const bool atTheLargeFile = fixture.form->lblFilesCopied->text() == QStringLiteral("1");
+            if (!exited && atTheLargeFile && largeBegun.load() && aheadUnderWay) {
+                postTrigger(fixture.form->mnuExitItem);
+                exited = true;
+                // Should the run wait for the copy ahead, its drive answers after all, late.
+                lateDrive = std::thread([&] {
+                    finished.waitUntilOpened(10s);
+                    ahead.open();
+                });
+            }
+        };
+        driver.whenFinished = [&] { finished.open(); };
+        driver.paste(1);
+        QCOMPARE(fixture.toolkit.endCalls, 1);
+        QCOMPARE(atTheEnd, (QStringList{"1.txt", "2.bin"}));
+        QCOMPARE(largeAtTheEnd,
+                 only(filesPicture(fixture.drives.native(QStringLiteral("c:\\src"))), {"2.bin"}));
+        QVERIFY(threads == 1 || aheadHeldAtTheEnd);
     }
 
     // Exit chosen while a call of the drive never returns ends the program within 3 seconds all the

@@ -162,6 +162,43 @@ private slots:
         QCOMPARE(copiedNames(fixture), (QStringList{"1.txt", "2.txt"}));
     }
 
+    // With several files at once, Exit ends once the file in flight has its name and the copies ahead
+    // are let go: a copy ahead whose drive does not answer is not waited for, and it never takes its
+    // name. The quiet limit is long, so a wait for that copy would show as an Exit given up.
+    void exitDoesNotWaitForACopyAhead() {
+        EngineFixture fixture;
+        prepareFourFiles(fixture);
+        fixture.engine.setCopyThreads(4);
+        fixture.drives.real.copySeams().temporaries = host::TemporaryFiles::NamedOnly;
+        const engine::CopyRequest request = requestOf(fixture, CopyCommand::FolderFiles);
+        Gate inFlight;
+        Gate ahead;
+        fixture.fs.beforeCopy = [&](const QString& source, const QString&) {
+            if (source.endsWith(QStringLiteral("1.txt")))
+                inFlight.pass();
+            else if (source.endsWith(QStringLiteral("3.txt")))
+                ahead.pass();
+        };
+        Wakes wakes;
+        engine::CopyJob job(fixture.engine, fixture.fs, wakes.function());
+        job.startCopy(request, {});
+        QVERIFY(inFlight.waitUntilReached(10s));
+        QVERIFY(ahead.waitUntilReached(10s));
+        std::thread drive([&inFlight] {
+            std::this_thread::sleep_for(100ms);
+            inFlight.open();
+        });
+        const bool inTime = job.requestExit(20000ms);
+        const bool aheadStillHeld = !ahead.isOpen();
+        drive.join();
+        QVERIFY(inTime);
+        QVERIFY(aheadStillHeld);
+        waitUntilFinished(job);
+        ahead.open();
+        QVERIFY(fixture.fs.waitUntilCopiesLetGo(10s));
+        QCOMPARE(copiedNames(fixture), QStringList{"1.txt"});
+    }
+
     // A fault of the job's thread (here an exception no host service raises) reaches the caller's
     // thread, where the result is asked for, instead of ending the program.
     void faultIsRaisedWhereTheResultIsAsked_data() {
