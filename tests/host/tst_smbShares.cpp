@@ -26,11 +26,20 @@
 #include <QTest>
 
 #include <atomic>
+#include <type_traits>
 
 using namespace testing;
 using engine::PasteRule;
 
+namespace {
+
+// What is clicked while the server stalls.
+enum class Click { Stop, Exit, Nothing };
+
+} // namespace
+
 Q_DECLARE_METATYPE(testing::SmbClient)
+Q_DECLARE_METATYPE(Click)
 
 namespace {
 
@@ -130,6 +139,75 @@ void addClientAndRuleRows() {
         QTest::addRow("smbnetfs, %s", ruleName) << SmbClient::Smbnetfs << rule;
     }
 }
+
+// The window's file system, noting when a copy failed: then the test lets a stalled server answer again.
+class FailureNotingFileSystem : public host::ScriptedFileSystem {
+public:
+    using ScriptedFileSystem::ScriptedFileSystem;
+    std::atomic<bool> failed{false};
+    std::atomic<qint64> failedAtMs{-1};
+
+    qint64 failedAfter(const QElapsedTimer& since) const {
+        return failedAtMs < 0 ? -1 : failedAtMs - since.msecsSinceReference();
+    }
+
+    std::unique_ptr<host::FolderCopies> folderCopies(const QString& sourceFolder,
+                                                     const QString& targetFolder) override {
+        return std::make_unique<Copies>(ScriptedFileSystem::folderCopies(sourceFolder, targetFolder), *this);
+    }
+    using FileSystem::copyFile;
+    void copyFile(const QString& source, const QString& target,
+                  const std::function<void()>& betweenSlices) override {
+        noting([&] { ScriptedFileSystem::copyFile(source, target, betweenSlices); });
+    }
+
+private:
+    template <typename Call> std::invoke_result_t<Call> noting(Call call) {
+        try {
+            return call();
+        } catch (...) {
+            if (!failed.exchange(true)) {
+                QElapsedTimer now;
+                now.start();
+                failedAtMs = now.msecsSinceReference();
+            }
+            throw;
+        }
+    }
+
+    class Prepared : public host::PreparedCopy {
+    public:
+        Prepared(std::unique_ptr<host::PreparedCopy> real, FailureNotingFileSystem& fs)
+            : real_(std::move(real))
+            , fs_(fs) {}
+        void publish() override {
+            fs_.noting([this] { real_->publish(); });
+        }
+
+    private:
+        std::unique_ptr<host::PreparedCopy> real_;
+        FailureNotingFileSystem& fs_;
+    };
+
+    class Copies : public host::FolderCopies {
+    public:
+        Copies(std::unique_ptr<host::FolderCopies> real, FailureNotingFileSystem& fs)
+            : real_(std::move(real))
+            , fs_(fs) {}
+        bool isNeeded(const QString& name, int timeTick) override {
+            return fs_.noting([&] { return real_->isNeeded(name, timeTick); });
+        }
+        std::unique_ptr<host::PreparedCopy> prepare(const QString& name,
+                                                    const std::function<void()>& betweenSlices) override {
+            return std::make_unique<Prepared>(fs_.noting([&] { return real_->prepare(name, betweenSlices); }),
+                                              fs_);
+        }
+
+    private:
+        std::unique_ptr<host::FolderCopies> real_;
+        FailureNotingFileSystem& fs_;
+    };
+};
 
 } // namespace
 
@@ -282,15 +360,28 @@ private slots:
     }
 
     // The server stops answering (SIGSTOP) while the window pastes the big file: each call there waits
-    // 20 seconds or more before it fails. The window goes on answering all the while; Stop and Exit,
-    // clicked then, land; and the run ends with the error, in Dutch, at the file it was copying.
-    void stalledServerLeavesTheWindowAnswering_data() { addClientRows(); }
+    // 20 seconds or more before it fails. The window goes on answering all the while, and what is
+    // clicked a few seconds into the stall lands: Stop, after which the server answers again and the
+    // run ends stopped, the file in flight whole; or Exit, which ends the program within 3 seconds. With
+    // nothing clicked the run ends with the error, in Dutch, at the file it was copying; once that copy
+    // has failed the server answers again, so that what the run does after it takes no longer.
+    void stalledServerLeavesTheWindowAnswering_data() {
+        addClientColumn();
+        QTest::addColumn<Click>("click");
+        for (const auto& [client, clientName] :
+             {std::pair{SmbClient::Gvfs, "gvfs"}, {SmbClient::Smbnetfs, "smbnetfs"}}) {
+            QTest::addRow("%s, Stop", clientName) << client << Click::Stop;
+            QTest::addRow("%s, Exit", clientName) << client << Click::Exit;
+            QTest::addRow("%s, nothing clicked", clientName) << client << Click::Nothing;
+        }
+    }
     void stalledServerLeavesTheWindowAnswering() {
         QFETCH(SmbClient, client);
+        QFETCH(Click, click);
         // One copy at a time, so that the file in flight is the big one.
         qputenv("DRAVELIN_COPY_THREADS", "1");
         const auto threadsBack = qScopeGuard([] { qunsetenv("DRAVELIN_COPY_THREADS"); });
-        WindowFixture fixture(Start::WhenCalled);
+        BasicWindowFixture<FailureNotingFileSystem> fixture(Start::WhenCalled);
         SmbShare share(client, fixture.drives.native(QStringLiteral("d:\\")));
         if (!share.mounted())
             QSKIP(qPrintable(share.whyNot()));
@@ -306,17 +397,21 @@ private slots:
                 halfway = true;
         };
         fixture.start();
-        requestCopy(fixture, QStringLiteral("c:\\src"), 2, QStringLiteral("d:\\dst"));
+        requestCopy(*fixture.form, QStringLiteral("c:\\src"), 2, QStringLiteral("d:\\dst"));
 
         QElapsedTimer sinceStalled;
         QElapsedTimer sincePump;
         QElapsedTimer sinceExit;
-        qint64 longestPause = 0;
+        qint64 longestPause = 0; // but for the wait of Exit itself
         bool postedCallRan = false;
-        bool stopClicked = false;
+        bool clicked = false;
         qint64 msUntilTheEnd = -1;
-        fixture.toolkit.onEnd = [&] { msUntilTheEnd = sinceExit.elapsed(); };
-        PasteDriver driver(fixture);
+        qint64 msUntilStopLanded = -1;
+        fixture.toolkit.onEnd = [&] {
+            msUntilTheEnd = sinceExit.elapsed();
+            sincePump.restart();
+        };
+        PasteDriver driver(*fixture.form, fixture.toolkit);
         driver.whileRunning = [&] {
             if (!halfway)
                 return;
@@ -328,30 +423,51 @@ private slots:
                     fixture.form.get(), [&] { postedCallRan = true; }, Qt::QueuedConnection);
                 return;
             }
-            longestPause = std::max(longestPause, sincePump.restart());
-            if (postedCallRan && !stopClicked) {
-                postClick(fixture.form->cmdPlakStop);
-                stopClicked = true;
-            } else if (stopClicked && fixture.form->privateState().StopPressed && !sinceExit.isValid()) {
-                sinceExit.start();
-                postTrigger(fixture.form->mnuExitItem);
+            if (!sinceExit.isValid() || msUntilTheEnd >= 0)
+                longestPause = std::max(longestPause, sincePump.restart());
+            if (sinceStalled.elapsed() > 3000 && !clicked) {
+                clicked = true;
+                if (click == Click::Exit) {
+                    sinceExit.start();
+                    postTrigger(fixture.form->mnuExitItem);
+                } else if (click == Click::Stop) {
+                    postClick(fixture.form->cmdPlakStop);
+                }
             }
+            if (click == Click::Stop && msUntilStopLanded < 0 && fixture.form->privateState().StopPressed) {
+                msUntilStopLanded = sinceStalled.elapsed();
+                share.continueServer();
+            }
+            if (fixture.fs.failed || fixture.toolkit.endCalls > 0)
+                share.continueServer();
         };
         driver.paste(1);
         share.continueServer();
+        qInfo("the copy failed %lld ms after the server stopped; the run ended after %lld ms",
+              static_cast<long long>(fixture.fs.failedAfter(sinceStalled)),
+              static_cast<long long>(sinceStalled.elapsed()));
 
         QVERIFY(sinceStalled.isValid()); // the big file was being copied when the server stopped
         QVERIFY(postedCallRan);
-        QVERIFY2(longestPause < 2000, qPrintable(QString::number(longestPause)));
-        QVERIFY(fixture.form->privateState().StopPressed);
-        QCOMPARE(fixture.toolkit.endCalls, 1);
-        QVERIFY2(msUntilTheEnd >= 0 && msUntilTheEnd < 3000, qPrintable(QString::number(msUntilTheEnd)));
-        const QStringList status = lines(driver.closingStatus);
-        QVERIFY2(status.first().startsWith(QStringLiteral("Er is een fout opgetreden! Fout: ")),
-                 qPrintable(driver.closingStatus));
-        QCOMPARE(status.last(), QStringLiteral("d:\\dst\\map2\\groot.bin"));
-        qInfo("the run ended %lld ms after the server stopped",
-              static_cast<long long>(sinceStalled.elapsed()));
+        QVERIFY2(longestPause < 1000, qPrintable(QString::number(longestPause)));
+        switch (click) {
+        case Click::Exit:
+            QCOMPARE(fixture.toolkit.endCalls, 1);
+            QVERIFY2(msUntilTheEnd >= 0 && msUntilTheEnd < 3000, qPrintable(QString::number(msUntilTheEnd)));
+            break;
+        case Click::Nothing: {
+            const QStringList status = lines(driver.closingStatus);
+            QVERIFY2(status.first().startsWith(QStringLiteral("Er is een fout opgetreden! Fout: ")),
+                     qPrintable(driver.closingStatus));
+            QCOMPARE(status.last(), QStringLiteral("d:\\dst\\map2\\groot.bin"));
+            break;
+        }
+        case Click::Stop:
+            QVERIFY(msUntilStopLanded > 0);
+            QCOMPARE(driver.closingStatus, QStringLiteral("Het kopiëren is afgebroken!"));
+            QCOMPARE(readFile(share.serverFolder() + QStringLiteral("/dst/") + bigFile), bigContent());
+            break;
+        }
     }
 };
 
