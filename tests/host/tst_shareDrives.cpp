@@ -226,17 +226,20 @@ private slots:
         int told = 0;
         fs.watchDrives([&told] { ++told; });
         QTest::qWait(100);
-        QCOMPARE(told, 0);
+        // A word without a change costs a look only: what counts is the word that follows the share. (The
+        // watch alone is held to silence above; here the machine's own mount table is watched as well.)
+        const int beforeMount = told;
 
         gvfs.mount(QStringLiteral("smb-share:server=nas,share=foto"), QStringLiteral("album"));
-        QTRY_COMPARE_WITH_TIMEOUT(told, 1, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(told > beforeMount, 2000);
         QCOMPARE(fs.driveEntries().size(), 1); // only refreshDrives changes the table
         QVERIFY(fs.refreshDrives());
         QCOMPARE(fs.driveEntries().last(), QStringLiteral("d: [smb://nas/foto]"));
         QCOMPARE(fs.subfolderNames(QStringLiteral("d:\\")), QStringList{QStringLiteral("album")});
 
+        const int beforeUnmount = told;
         gvfs.unmount(QStringLiteral("smb-share:server=nas,share=foto"));
-        QTRY_COMPARE_WITH_TIMEOUT(told, 2, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(told > beforeUnmount, 2000);
         QVERIFY(fs.refreshDrives());
         QCOMPARE(fs.driveEntries().size(), 1);
 

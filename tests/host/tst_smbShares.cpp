@@ -356,7 +356,7 @@ private slots:
         QCOMPARE(overOlder.errorPath, QStringLiteral("d:\\dst\\a.txt"));
         QCOMPARE(readFile(onServer + QStringLiteral("/a.txt")), older);
         QCOMPARE(mtimeNs(onServer + QStringLiteral("/a.txt")) / 1000000000, qint64(1500000000));
-        QCOMPARE(entries(onServer), QStringList{"a.txt"});
+        QCOMPARE(entries(onServer).join(QStringLiteral(", ")), QStringLiteral("a.txt"));
     }
 
     // The server stops answering (SIGSTOP) while the window pastes the big file: each call there waits
@@ -457,8 +457,8 @@ private slots:
             break;
         case Click::Nothing: {
             const QStringList status = lines(driver.closingStatus);
-            QVERIFY2(status.first().startsWith(QStringLiteral("Er is een fout opgetreden! Fout: ")),
-                     qPrintable(driver.closingStatus));
+            // A call cut off by the server that stopped answering: the drive is not ready.
+            QCOMPARE(status.first(), QStringLiteral("Er is een fout opgetreden! Fout: 71"));
             QCOMPARE(status.last(), QStringLiteral("d:\\dst\\map2\\groot.bin"));
             break;
         }

@@ -14,7 +14,7 @@ CopyDraft::~CopyDraft() {
     // Closed before it is removed: a share removes no file that is still open on it.
     out_.reset();
     if (!temporary_.isEmpty())
-        ::unlinkat(folder_, temporary_.constData(), 0);
+        removeOwnFile(folder_, temporary_);
 }
 
 int CopyDraft::create(TemporaryFiles temporaries) {
@@ -41,7 +41,7 @@ int CopyDraft::publish() {
         if (err == 0) {
             const int closeError = closeOut();
             if (closeError != 0)
-                ::unlinkat(folder_, name_.constData(), 0); // our own new file, never complete
+                removeOwnFile(folder_, name_); // our own new file, never complete
             return closeError;
         }
         if (err != EEXIST)
@@ -112,9 +112,8 @@ int CopyDraft::renameKeepingEarlier() {
         return err;
     }
     temporary_.clear();
-    if (!aside.isEmpty() && ::unlinkat(folder_, aside.constData(), 0) != 0)
-        return errno; // the copy stands, but a file of ours would stay beside it
-    return 0;
+    // The copy stands, but a file of ours would stay beside it.
+    return aside.isEmpty() ? 0 : removeOwnFile(folder_, aside);
 }
 
 int CopyDraft::linkUnnamed(const QByteArray& name) const {
