@@ -84,7 +84,10 @@ void ListingsAhead::fillAhead() {
             slot->done.store(true);
             continue;
         }
-        toRead.push_back(std::move(slot));
+        // One whose driver takes only so many requests at once is read by the walk, at its turn, when
+        // no copy of another folder is under way.
+        if (slot->listing->readsBesideOthers())
+            toRead.push_back(std::move(slot));
     }
     const auto burst = static_cast<qsizetype>(toRead.size());
     const qsizetype perTask = (burst + pool_->threads() - 1) / pool_->threads();

@@ -34,7 +34,7 @@ void PasteRun::copyListedFolder(const QString& source, const QString& target, co
         return;
     const std::unique_ptr<host::FolderCopies> copies = fileSystem_.folderCopies(S, T);
     CopiesAhead ahead(*copies, pool_, names, rule == PasteRule::OnlyWhereNeeded, traits.timeTick,
-                      [this] { progress_.insideFile(); });
+                      traits.copiesAtOnce, [this] { progress_.insideFile(); });
     for (int k = 1; k <= n; ++k) {
         if (const std::unique_ptr<host::PreparedCopy> copy = ahead.next())
             publish(*copy, S, T);
@@ -63,7 +63,7 @@ void PasteRun::copyCheckedFiles(const QString& source, const QString& target, co
     std::optional<CopiesAhead> ahead;
     if (copies)
         ahead.emplace(*copies, pool_, checkedNames, rule == PasteRule::OnlyWhereNeeded, traits.timeTick,
-                      [this] { progress_.insideFile(); });
+                      traits.copiesAtOnce, [this] { progress_.insideFile(); });
     const int n = static_cast<int>(files.size());
     for (int k = 1; k <= n; ++k) {
         const ListedFile& file = files[k - 1];

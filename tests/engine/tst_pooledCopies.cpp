@@ -125,6 +125,24 @@ private:
     qint32 count_ = 0;
 };
 
+// How many calls of a drive are under way at once, at most: each call noted takes a moment.
+class CallsAtOnce {
+public:
+    void during() {
+        const int now = ++underWay_;
+        int seen = most_.load();
+        while (now > seen && !most_.compare_exchange_weak(seen, now)) {
+        }
+        std::this_thread::sleep_for(2ms);
+        --underWay_;
+    }
+    int most() const { return most_.load(); }
+
+private:
+    std::atomic<int> underWay_ = 0;
+    std::atomic<int> most_ = 0;
+};
+
 constexpr qint64 bigBytes = qint64(8) << 20;
 
 // The tree of the kill test: folders of small files around one big file that the child stops in.
@@ -318,6 +336,58 @@ private slots:
         QCOMPARE(outcome(result), error == 0 ? outcome(count) : outcome(count, error, unreadable));
         QCOMPARE(allFiles(target), copied);
         QCOMPARE(QDir(target).entryList(QDir::Dirs | QDir::NoDotAndDotDot), folders);
+    }
+
+    // A drive whose drivers take only so many requests at once is given no more: the looks, the copies
+    // made ahead and the naming on the walking thread together stay within it, and with one the walking
+    // thread makes every copy itself. Without a bound the pool makes more at once.
+    void drivesBoundTheCopiesAtOnce_data() {
+        QTest::addColumn<CopyCommand>("command");
+        QTest::addColumn<PasteRule>("rule");
+        QTest::addColumn<int>("bound");
+        for (const auto& [command, commandName] :
+             {std::pair{CopyCommand::FolderFiles, "folder"}, std::pair{CopyCommand::FolderTree, "tree"},
+              std::pair{CopyCommand::CheckedFiles, "checked files"}})
+            for (const auto& [rule, ruleName] : pasteRules)
+                for (const int bound : {1, 2, 3})
+                    QTest::addRow("%s, %s, %d at once", commandName, ruleName, bound)
+                        << command << rule << bound;
+        QTest::newRow("folder, only where needed, no bound")
+            << CopyCommand::FolderFiles << PasteRule::OnlyWhereNeeded << 0;
+    }
+    void drivesBoundTheCopiesAtOnce() {
+        QFETCH(CopyCommand, command);
+        QFETCH(PasteRule, rule);
+        QFETCH(int, bound);
+        EngineFixture fixture;
+        fixture.engine.setCopyThreads(8);
+        QStringList files;
+        for (int i = 1; i <= 40; ++i)
+            files.append(QStringLiteral("%1.txt").arg(i));
+        const QString source = fixture.native(QStringLiteral("c:\\src"));
+        makeFiles(source, files);
+        const QString target = fixture.native(QStringLiteral("d:\\dst"));
+        QVERIFY(QDir().mkpath(target));
+        host::TargetFolderTraits traits;
+        traits.copiesAtOnce = bound;
+        fixture.fs.claimedTraits = traits;
+        CallsAtOnce calls;
+        const auto call = [&calls](const QString&, const QString&) { calls.during(); };
+        fixture.fs.beforeLook = call;
+        fixture.fs.beforeCopy = call;
+        fixture.fs.beforeNaming = call;
+        const engine::CopyRequest request =
+            requestFor(fixture.engine, fixture.fs, command, rule, QStringLiteral("c:\\src"),
+                       QStringLiteral("d:\\dst"), files);
+
+        const engine::CopyResult result = fixture.run(request);
+
+        QCOMPARE(outcome(result), outcome(static_cast<int>(files.size())));
+        QCOMPARE(filesPicture(target), filesPicture(source));
+        if (bound > 0)
+            QVERIFY2(calls.most() <= bound, qPrintable(QStringLiteral("%1 at once").arg(calls.most())));
+        else
+            QVERIFY2(calls.most() > 3, qPrintable(QStringLiteral("%1 at once").arg(calls.most())));
     }
 
     // A process killed (SIGKILL) in the middle of a pooled tree copy leaves no part of any file under
