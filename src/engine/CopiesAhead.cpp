@@ -106,10 +106,11 @@ void CopiesAhead::fillAhead() {
         slot->name = &names_[begun_++];
         ahead_.push_back(slot);
         if (looks_) {
-            LooksAhead::Answer look = looks_->answer(begun_ - 1);
-            if (look.error)
-                slot->outcome.error = std::move(look.error);
-            if (!look.needed) {
+            const LooksAhead::Answer look = looks_->answer(begun_ - 1);
+            // A look that failed ends the run at this file's turn, as its copy would.
+            if (look.failed())
+                slot->outcome.failAs(look);
+            if (look.failed() || !look.made) {
                 slot->claimed.store(true);
                 slot->done.store(true);
                 continue;

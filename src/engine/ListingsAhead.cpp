@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -105,6 +107,15 @@ void ListingsAhead::fillAhead() {
 }
 
 QStringList ListingsAhead::fileNames(qsizetype index) {
+    // A lack of memory, on whichever thread it was met, is an error of that folder.
+    try {
+        return listedNames(index);
+    } catch (const std::bad_alloc&) {
+        throw host::HostError(host::errorNumberForErrno(ENOMEM), folders_[index]);
+    }
+}
+
+QStringList ListingsAhead::listedNames(qsizetype index) {
     if (pool_ == nullptr)
         return namesOf(
             fileSystem_.fileEntries(folders_[index], host::ReadOnlyDetail::NotNeeded, betweenParts_));

@@ -38,6 +38,7 @@ public:
 
 private:
     struct Slot;
+    QStringList listedNames(qsizetype index);
     static bool claim(Slot& slot);
     static void read(Slot& slot, const std::function<void()>& betweenParts);
     // Lets a slot go unread unless a thread of the pool is reading it, then waits until that is done.

@@ -16,8 +16,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <thread>
 
 using namespace testing;
@@ -388,6 +390,58 @@ private slots:
             QVERIFY2(calls.most() <= bound, qPrintable(QStringLiteral("%1 at once").arg(calls.most())));
         else
             QVERIFY2(calls.most() > 3, qPrintable(QStringLiteral("%1 at once").arg(calls.most())));
+    }
+
+    // A look of "only where needed" that fails, on a thread of the pool or the walking thread, ends the
+    // run at its file in list order with its error, the files before it copied and none after it named:
+    // a host error as it was raised, a lack of memory as "Te weinig geheugen" at that file. Never a hang,
+    // never the file passed over as current.
+    void lookThatFailsEndsTheRunAtItsFile_data() {
+        QTest::addColumn<CopyCommand>("command");
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<int>("failing");
+        QTest::addColumn<bool>("outOfMemory");
+        for (const auto& [command, commandName] :
+             {std::pair{CopyCommand::FolderFiles, "folder"}, std::pair{CopyCommand::FolderTree, "tree"},
+              std::pair{CopyCommand::CheckedFiles, "checked files"}})
+            for (const int failing : {3, 30})
+                for (const bool outOfMemory : {false, true})
+                    QTest::addRow("%s, file %d, %s", commandName, failing,
+                                  outOfMemory ? "out of memory" : "host error")
+                        << command << poolThreads << failing << outOfMemory;
+        QTest::newRow("one thread, out of memory") << CopyCommand::FolderFiles << 1 << 30 << true;
+    }
+    void lookThatFailsEndsTheRunAtItsFile() {
+        QFETCH(CopyCommand, command);
+        QFETCH(int, threads);
+        QFETCH(int, failing);
+        QFETCH(bool, outOfMemory);
+        EngineFixture fixture;
+        fixture.engine.setCopyThreads(threads);
+        fixture.drives.real.copySeams().temporaries = host::TemporaryFiles::NamedOnly;
+        QStringList files;
+        for (int i = 1; i <= 40; ++i)
+            files.append(QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0')));
+        makeFiles(fixture.native(QStringLiteral("c:\\src")), files);
+        const QString target = fixture.native(QStringLiteral("d:\\dst"));
+        QVERIFY(QDir().mkpath(target));
+        const QString failingName = files[failing - 1];
+        fixture.fs.beforeLook = [&](const QString& source, const QString&) {
+            if (fileName(source) != failingName)
+                return;
+            if (outOfMemory)
+                throw std::bad_alloc();
+            throw host::HostError(host::errors::PermissionDenied, source);
+        };
+        const engine::CopyRequest request =
+            requestFor(fixture.engine, fixture.fs, command, PasteRule::OnlyWhereNeeded,
+                       QStringLiteral("c:\\src"), QStringLiteral("d:\\dst"), files);
+
+        const engine::CopyResult result = fixture.run(request);
+
+        const int error = outOfMemory ? host::errorNumberForErrno(ENOMEM) : host::errors::PermissionDenied;
+        QCOMPARE(outcome(result), outcome(failing - 1, error, QStringLiteral("c:\\src\\") + failingName));
+        QCOMPARE(allFiles(target), files.mid(0, failing - 1));
     }
 
     // A process killed (SIGKILL) in the middle of a pooled tree copy leaves no part of any file under
