@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
+#include <system_error>
 #include <thread>
 
 using namespace testing;
@@ -442,6 +443,58 @@ private slots:
         const int error = outOfMemory ? host::errorNumberForErrno(ENOMEM) : host::errors::PermissionDenied;
         QCOMPARE(outcome(result), outcome(failing - 1, error, QStringLiteral("c:\\src\\") + failingName));
         QCOMPARE(allFiles(target), files.mid(0, failing - 1));
+    }
+
+    // A thread the machine will not give (a process limit, pids.max) means fewer threads, down to none,
+    // where the walking thread copies alone: the paste succeeds and the tree arrives exact, never an
+    // abort. Thread creation is made to fail as the system's does, with std::system_error.
+    void threadsThatCannotBeMadeMeanFewer_data() {
+        QTest::addColumn<CopyCommand>("command");
+        QTest::addColumn<PasteRule>("rule");
+        QTest::addColumn<int>("made");
+        for (const auto& [rule, ruleName] : pasteRules)
+            for (const int made : {0, 1, 3}) {
+                QTest::addRow("folder, %s, %d of 8 made", ruleName, made)
+                    << CopyCommand::FolderFiles << rule << made;
+                QTest::addRow("tree, %s, %d of 8 made", ruleName, made)
+                    << CopyCommand::FolderTree << rule << made;
+            }
+    }
+    void threadsThatCannotBeMadeMeanFewer() {
+        QFETCH(CopyCommand, command);
+        QFETCH(PasteRule, rule);
+        QFETCH(int, made);
+        EngineFixture fixture;
+        fixture.engine.setCopyThreads(8);
+        int asked = 0;
+        fixture.engine.setThreadStart([&](std::function<void()> work) {
+            if (++asked > made)
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                        "thread");
+            return std::thread(std::move(work));
+        });
+        QStringList files;
+        for (const char* folder : {"a", "b"})
+            for (int i = 1; i <= 20; ++i)
+                files.append(QStringLiteral("%1/%2.txt").arg(QLatin1String(folder)).arg(i));
+        const QString source = fixture.native(QStringLiteral("c:\\src"));
+        makeFiles(source, files);
+        const QString target = fixture.native(QStringLiteral("d:\\dst"));
+        QVERIFY(QDir().mkpath(target + QStringLiteral("/a")));
+        const QString from =
+            command == CopyCommand::FolderTree ? QStringLiteral("c:\\src") : QStringLiteral("c:\\src\\a");
+        const QString to =
+            command == CopyCommand::FolderTree ? QStringLiteral("d:\\dst") : QStringLiteral("d:\\dst\\a");
+        const engine::CopyRequest request = command == CopyCommand::FolderTree
+                                                ? folderTree(fixture.engine, from, to, rule)
+                                                : folderFiles(from, to, rule);
+
+        const engine::CopyResult result = fixture.run(request);
+
+        QVERIFY(asked > made);
+        QCOMPARE(outcome(result), outcome(command == CopyCommand::FolderTree ? 40 : 20));
+        const QString copied = command == CopyCommand::FolderTree ? QString() : QStringLiteral("/a");
+        QCOMPARE(filesPicture(target + copied), filesPicture(source + copied));
     }
 
     // A process killed (SIGKILL) in the middle of a pooled tree copy leaves no part of any file under
