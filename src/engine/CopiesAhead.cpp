@@ -2,6 +2,7 @@
 
 #include "host/HostError.h"
 
+#include <algorithm>
 #include <atomic>
 #include <utility>
 
@@ -14,6 +15,15 @@ struct CopyDropped {};
 
 // How many copies may be ahead of their turn, for each thread of the pool.
 constexpr qsizetype copiesAheadPerThread = 8;
+
+// How many copies may be ahead: with a bound, one fewer than it, as the calling thread makes or names one
+// meanwhile.
+qsizetype windowFor(const CopyPool* pool, int atOnce) {
+    if (pool == nullptr)
+        return 0;
+    const qsizetype byThreads = copiesAheadPerThread * pool->threads();
+    return atOnce > 0 ? std::min<qsizetype>(atOnce - 1, byThreads) : byThreads;
+}
 
 } // namespace
 
@@ -29,16 +39,17 @@ struct CopiesAhead::Slot {
 };
 
 CopiesAhead::CopiesAhead(host::FolderCopies& copies, CopyPool* pool, QStringList names, bool onlyWhereNeeded,
-                         int timeTick, std::function<void()> insideFile)
+                         int timeTick, int atOnce, std::function<void()> insideFile)
     : copies_(copies)
-    , pool_(pool)
+    , pool_(atOnce == 1 ? nullptr : pool)
     , names_(std::move(names))
     , onlyWhereNeeded_(onlyWhereNeeded)
     , timeTick_(timeTick)
     , insideFile_(std::move(insideFile))
-    , window_(pool != nullptr ? copiesAheadPerThread * pool->threads() : 0) {
-    if (pool != nullptr && onlyWhereNeeded)
-        looks_.emplace(copies, *pool, names_, timeTick);
+    , window_(windowFor(pool_, atOnce)) {
+    // The looks ahead would go beside the copies: on a bounded drive each copy's task makes its own.
+    if (pool_ != nullptr && onlyWhereNeeded && atOnce == 0)
+        looks_.emplace(copies, *pool_, names_, timeTick);
 }
 
 CopiesAhead::~CopiesAhead() {
@@ -49,7 +60,7 @@ CopiesAhead::~CopiesAhead() {
 }
 
 CopiesAhead::Made CopiesAhead::make(const QString& name, const std::function<void()>& betweenSlices) {
-    if (onlyWhereNeeded_ && !copies_.isNeeded(name, timeTick_))
+    if (onlyWhereNeeded_ && !looks_ && !copies_.isNeeded(name, timeTick_))
         return nullptr;
     return copies_.prepare(name, betweenSlices);
 }
@@ -62,7 +73,7 @@ void CopiesAhead::run(Slot& slot) {
     auto made = TaskOutcome<Made>::of([&]() -> Made {
         try {
             if (!dropping_.load())
-                return copies_.prepare(*slot.name, [this] {
+                return make(*slot.name, [this] {
                     if (dropping_.load())
                         throw CopyDropped();
                 });
@@ -95,10 +106,11 @@ void CopiesAhead::fillAhead() {
         slot->name = &names_[begun_++];
         ahead_.push_back(slot);
         if (looks_) {
-            LooksAhead::Answer look = looks_->answer(begun_ - 1);
-            if (look.error)
-                slot->outcome.error = std::move(look.error);
-            if (!look.needed) {
+            const LooksAhead::Answer look = looks_->answer(begun_ - 1);
+            // A look that failed ends the run at this file's turn, as its copy would.
+            if (look.failed())
+                slot->outcome.failAs(look);
+            if (look.failed() || !look.made) {
                 slot->claimed.store(true);
                 slot->done.store(true);
                 continue;

@@ -24,12 +24,17 @@ namespace engine {
 // the pool and the calling thread (LooksAhead), and a copy is handed to the pool once its look found it
 // needed. The calling thread makes a copy itself when its turn comes before a thread of the pool took it up.
 // Without a pool each copy is made as it is asked for, on the calling thread.
+// Where the drives take only so many requests at once (atOnce), no more copies are under way at any
+// time, the calling thread's own call counted: atOnce - 1 ahead, each with its look, and with one none
+// ahead at all. A pool limited to one copy in flight would still meet the calling thread's naming of
+// the copy before, two requests at once.
 class CopiesAhead {
 public:
     // names: the files to copy, in list order; only where needed, a file whose target is current is
     // not copied. insideFile runs between the slices of a large file copied on the calling thread.
+    // atOnce: how many requests the drives take at once, 0 where they set no bound.
     CopiesAhead(host::FolderCopies& copies, CopyPool* pool, QStringList names, bool onlyWhereNeeded,
-                int timeTick, std::function<void()> insideFile);
+                int timeTick, int atOnce, std::function<void()> insideFile);
     // Drops the copies ahead: those not begun are not made, those under way stop at their next slice,
     // and every one made is dropped before this returns.
     ~CopiesAhead();
@@ -63,7 +68,7 @@ private:
     qsizetype begun_ = 0;
     std::deque<std::shared_ptr<Slot>> ahead_;
     std::atomic<bool> dropping_{false};
-    std::optional<LooksAhead> looks_; // only where needed, with a pool
+    std::optional<LooksAhead> looks_; // only where needed, with a pool, on drives without a bound
 };
 
 } // namespace engine

@@ -1,14 +1,21 @@
 #include "engine/CopyPool.h"
 
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 namespace engine {
 
-CopyPool::CopyPool(int threads) {
+CopyPool::CopyPool(int threads, const ThreadStart& start) {
     threads_.reserve(static_cast<size_t>(std::max(threads, 1)));
-    for (int i = 0; i < std::max(threads, 1); ++i)
-        threads_.emplace_back([this] { work(); });
+    for (int i = 0; i < std::max(threads, 1); ++i) {
+        try {
+            threads_.push_back(start([this] { work(); }));
+        } catch (const std::system_error&) {
+            // The machine would not give another: the threads made so far do the work.
+            break;
+        }
+    }
 }
 
 CopyPool::~CopyPool() {

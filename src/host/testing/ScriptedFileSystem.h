@@ -51,6 +51,11 @@ public:
     // Runs when a copy of a folder's files stands ready beside its target, with the source and target
     // paths, on the thread that made it: before the copy takes its name, which may be much later.
     std::function<void(const QString&, const QString&)> afterPrepared;
+    // Runs before every look of "only where needed" at a folder's file, with the source and target paths,
+    // on the thread that looks: lets a test make the look fail with what it raises.
+    std::function<void(const QString&, const QString&)> beforeLook;
+    // Runs before a copy of a folder's files takes its name, with the source and target paths.
+    std::function<void(const QString&, const QString&)> beforeNaming;
     // Counts every copyFile call that succeeded.
     int copies = 0;
 
