@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <limits>
+#include <sys/resource.h>
 #include <utility>
 
 namespace engine {
@@ -16,12 +18,23 @@ struct CopyDropped {};
 // How many copies may be ahead of their turn, for each thread of the pool.
 constexpr qsizetype copiesAheadPerThread = 8;
 
+// How many copies ahead the descriptors allow: each holds its source and its draft open (three for a
+// moment before its naming), and together they take no more than a fourth of what the process may hold,
+// so that a pool of many threads under the usual limit never fails a healthy file for want of one.
+qsizetype copiesTheDescriptorsAllow() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<qsizetype>::max();
+    constexpr qsizetype descriptorsPerCopy = 3;
+    return std::max<qsizetype>(1, static_cast<qsizetype>(limit.rlim_cur) / 4 / descriptorsPerCopy);
+}
+
 // How many copies may be ahead: with a bound, one fewer than it, as the calling thread makes or names one
-// meanwhile.
+// meanwhile; never more than the descriptors allow.
 qsizetype windowFor(const CopyPool* pool, int atOnce) {
     if (pool == nullptr)
         return 0;
-    const qsizetype byThreads = copiesAheadPerThread * pool->threads();
+    const qsizetype byThreads = std::min(copiesAheadPerThread * pool->threads(), copiesTheDescriptorsAllow());
     return atOnce > 0 ? std::min<qsizetype>(atOnce - 1, byThreads) : byThreads;
 }
 

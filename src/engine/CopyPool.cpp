@@ -1,5 +1,7 @@
 #include "engine/CopyPool.h"
 
+#include <QThread>
+
 #include <algorithm>
 #include <system_error>
 #include <utility>
@@ -37,7 +39,8 @@ void CopyPool::submit(std::function<void()> task) {
 }
 
 int CopyPool::defaultThreads() {
-    return std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
+    // The processors the process may run on (its affinity), not all the machine has.
+    return std::max(2, QThread::idealThreadCount());
 }
 
 void CopyPool::work() {

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <new>
+#include <sys/resource.h>
 #include <system_error>
 #include <thread>
 
@@ -259,6 +261,39 @@ private slots:
         QCOMPARE(outcome(result), outcome(static_cast<int>(files.size())));
         QCOMPARE(progress.mismatches, QStringList());
         QCOMPARE(filesPicture(progress.targetRoot), filesPicture(fixture.native(QStringLiteral("c:\\src"))));
+    }
+
+    // Copies ahead hold descriptors: a pool of 128 threads under the usual soft limit of 1,024 still
+    // copies a folder of healthy files, with every file exact, where eight copies ahead a thread each
+    // holding two descriptors ran out of them ("Te veel bestanden tegelijk open").
+    void manyThreadsStayWithinTheDescriptors() {
+        struct rlimit limit {};
+        QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
+        if (limit.rlim_max < 1024)
+            QSKIP("the hard limit of descriptors is below the usual soft one");
+        const struct rlimit usual { 1024, limit.rlim_max };
+        QVERIFY(::setrlimit(RLIMIT_NOFILE, &usual) == 0);
+        const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &limit); });
+        BasicEngineFixture<FlushNotingFileSystem> fixture;
+        fixture.engine.setCopyThreads(128);
+        QStringList files;
+        for (int i = 1; i <= 1200; ++i)
+            files.append(QStringLiteral("f%1.txt").arg(i));
+        makeFiles(fixture.native(QStringLiteral("c:\\src")), files);
+        QVERIFY(QDir().mkpath(fixture.native(QStringLiteral("d:\\dst"))));
+        // The first file is slow, so that the copies after it are made meanwhile and held open, unnamed,
+        // until its turn is over.
+        fixture.fs.beforeCopy = [](const QString& source, const QString&) {
+            if (fileName(source) == QLatin1String("f1.txt"))
+                std::this_thread::sleep_for(300ms);
+        };
+
+        const engine::CopyResult result = fixture.run(
+            folderFiles(QStringLiteral("c:\\src"), QStringLiteral("d:\\dst"), PasteRule::ReplaceAll));
+
+        QCOMPARE(outcome(result), outcome(static_cast<int>(files.size())));
+        QCOMPARE(filesPicture(fixture.native(QStringLiteral("d:\\dst"))),
+                 filesPicture(fixture.native(QStringLiteral("c:\\src"))));
     }
 
     // Only where needed, with the looks made as the copies are handed out: a second paste copies
