@@ -2,9 +2,11 @@
 
 #include "host/HostError.h"
 
+#include <algorithm>
 #include <atomic>
 #include <limits>
 #include <mutex>
+#include <sys/resource.h>
 #include <utility>
 
 namespace engine {
@@ -17,13 +19,36 @@ struct CopyDropped {};
 // How many copies may be ahead of their turn, for each thread of the pool.
 constexpr qsizetype copiesAheadPerThread = 8;
 
+// How many copies ahead the descriptors allow: each holds its source and its draft open (three for a
+// moment before its naming), and together they take no more than a fourth of what the process may hold,
+// so that a pool of many threads under the usual limit never fails a healthy file for want of one.
+qsizetype copiesTheDescriptorsAllow() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return std::numeric_limits<qsizetype>::max();
+    constexpr qsizetype descriptorsPerCopy = 3;
+    return std::max<qsizetype>(1, static_cast<qsizetype>(limit.rlim_cur) / 4 / descriptorsPerCopy);
+}
+
+// How many copies may be ahead: with a bound, one fewer than it, as the calling thread makes or names one
+// meanwhile; never more than the descriptors allow.
+qsizetype windowFor(const CopyPool* pool, int atOnce) {
+    if (pool == nullptr)
+        return 0;
+    const qsizetype byThreads = std::min(copiesAheadPerThread * pool->threads(), copiesTheDescriptorsAllow());
+    return atOnce > 0 ? std::min<qsizetype>(atOnce - 1, byThreads) : byThreads;
+}
+
 } // namespace
 
 // What the copies of the folder share with the threads that make them. A thread left waiting on its
 // drive keeps it, and with it the folder's copies, until it comes back.
 struct CopiesAhead::Shared {
-    explicit Shared(std::shared_ptr<host::FolderCopies> folderCopies, CopyProgress& shownTo)
+    Shared(std::shared_ptr<host::FolderCopies> folderCopies, CopyProgress& shownTo, bool looksInTask,
+           int tick)
         : copies(std::move(folderCopies))
+        , lookInTask(looksInTask)
+        , timeTick(tick)
         , progress(&shownTo) {}
 
     // Whether the copy of file index may still take its name; where it may and moved says so, the
@@ -55,6 +80,10 @@ struct CopiesAhead::Shared {
     }
 
     const std::shared_ptr<host::FolderCopies> copies;
+    // Only where needed, where no looks are made ahead (a drive that takes only so many requests at
+    // once): each copy's task makes its own look first.
+    const bool lookInTask;
+    const int timeTick;
     std::atomic<qsizetype> inFlight{-1}; // the file whose turn it is, or the last one handed out
     std::atomic<qsizetype> neverNamedFrom{std::numeric_limits<qsizetype>::max()};
 
@@ -80,19 +109,20 @@ struct CopiesAhead::Slot {
 };
 
 CopiesAhead::CopiesAhead(std::shared_ptr<host::FolderCopies> copies, CopyPool* pool, QStringList names,
-                         bool onlyWhereNeeded, int timeTick, CopyProgress& progress)
-    : shared_(std::make_shared<Shared>(std::move(copies), progress))
-    , pool_(pool)
+                         bool onlyWhereNeeded, int timeTick, int atOnce, CopyProgress& progress)
+    : shared_(std::make_shared<Shared>(std::move(copies), progress, onlyWhereNeeded && atOnce > 0, timeTick))
+    , pool_(atOnce == 1 ? nullptr : pool)
     , names_(std::move(names))
     , onlyWhereNeeded_(onlyWhereNeeded)
     , timeTick_(timeTick)
     , progress_(progress)
-    , window_(pool != nullptr ? copiesAheadPerThread * pool->threads() : 0) {
-    if (pool == nullptr)
+    , window_(windowFor(pool_, atOnce)) {
+    if (pool_ == nullptr)
         return;
     progress_.copiesAheadHeld(true);
-    if (onlyWhereNeeded)
-        looks_.emplace(*shared_->copies, *pool, names_, timeTick);
+    // The looks ahead would go beside the copies: on a bounded drive each copy's task makes its own.
+    if (onlyWhereNeeded && atOnce == 0)
+        looks_.emplace(*shared_->copies, *pool_, names_, timeTick);
 }
 
 CopiesAhead::~CopiesAhead() {
@@ -122,6 +152,8 @@ void CopiesAhead::run(Slot& slot) {
                 dropped = true;
                 return nullptr;
             }
+            if (shared.lookInTask && !shared.copies->isNeeded(slot.name, shared.timeTick))
+                return nullptr;
             Made copy = shared.copies->prepare(slot.name, [&] {
                 if (!shared.wanted(slot.index, true))
                     throw CopyDropped();
@@ -174,12 +206,13 @@ void CopiesAhead::fillAhead() {
         slot->name = names_[begun_++];
         ahead_.push_back(slot);
         if (looks_) {
-            LooksAhead::Answer look = looks_->answer(slot->index);
-            if (look.error) {
-                slot->outcome.error = std::move(look.error);
+            const LooksAhead::Answer look = looks_->answer(slot->index);
+            // A look that failed ends the run at this file's turn, as its copy would.
+            if (look.failed()) {
+                slot->outcome.failAs(look);
                 shared_->failedAt(slot->index);
             }
-            if (!look.needed) {
+            if (look.failed() || !look.made) {
                 slot->claimed.store(true);
                 slot->done.store(true);
                 continue;

@@ -25,13 +25,18 @@ namespace engine {
 // thread (LooksAhead), and a copy is handed to the pool once its look found it needed. The calling
 // thread makes a copy itself when its turn comes before a thread of the pool took it up. Without a
 // pool each copy is made as it is asked for, on the calling thread.
+// Where the drives take only so many requests at once (atOnce), no more copies are under way at any
+// time, the calling thread's own call counted: atOnce - 1 ahead, each with its look, and with one none
+// ahead at all. A pool limited to one copy in flight would still meet the calling thread's naming of
+// the copy before, two requests at once.
 class CopiesAhead {
 public:
     // names: the files to copy, in list order; only where needed, a file whose target is current is
     // not copied. progress is told of the bytes of the file in flight moving, and asked whether Stop
     // is pending; its insideFile runs between the slices of a large file copied without a pool.
+    // atOnce: how many requests the drives take at once, 0 where they set no bound.
     CopiesAhead(std::shared_ptr<host::FolderCopies> copies, CopyPool* pool, QStringList names,
-                bool onlyWhereNeeded, int timeTick, CopyProgress& progress);
+                bool onlyWhereNeeded, int timeTick, int atOnce, CopyProgress& progress);
     // Drops the copies ahead without waiting for any: those not begun are not made, those made are
     // dropped here, and a thread still making one (a drive slow to answer) drops it itself when it
     // comes back, holding the folder's copies until then.
@@ -65,7 +70,7 @@ private:
     qsizetype handedOut_ = 0;
     qsizetype begun_ = 0;
     std::deque<std::shared_ptr<Slot>> ahead_;
-    std::optional<LooksAhead> looks_; // only where needed, with a pool
+    std::optional<LooksAhead> looks_; // only where needed, with a pool, on drives without a bound
 };
 
 } // namespace engine

@@ -37,8 +37,10 @@ void CopyEngine::copy(const CopyRequest& request, CopyProgress& progress, CopyRe
     // Made on the run's thread, whose lowered priority its threads take over.
     std::optional<CopyPool> pool;
     if (copyThreads_ > 1)
-        pool.emplace(copyThreads_);
-    PasteRun paste(fileSystem_, clock_, progress, result.filesCopied, pool ? &*pool : nullptr);
+        pool.emplace(copyThreads_, threadStart_);
+    // Where no thread could be made, the run's thread copies alone.
+    const bool pooled = pool && pool->threads() > 0;
+    PasteRun paste(fileSystem_, clock_, progress, result.filesCopied, pooled ? &*pool : nullptr);
     switch (request.command) {
     case CopyCommand::FolderFiles:
         captureError(result, [&] { paste.copyFolder(request.source, request.target, request.rule); });

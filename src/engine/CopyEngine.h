@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CopyPool.h"
 #include "engine/CopyProgress.h"
 #include "engine/CopyRequest.h"
 #include "host/Clock.h"
@@ -7,6 +8,8 @@
 
 #include <QString>
 #include <QStringList>
+
+#include <utility>
 
 namespace engine {
 
@@ -37,6 +40,8 @@ public:
     // How many copies of a folder's files are made at once; 1 makes each in turn on the run's thread.
     // For the benchmarks and tests: the program keeps the default.
     void setCopyThreads(int threads) { copyThreads_ = threads; }
+    // How the pool's threads are started; the tests make it fail.
+    void setThreadStart(CopyPool::ThreadStart start) { threadStart_ = std::move(start); }
 
 private:
     void copy(const CopyRequest& request, CopyProgress& progress, CopyResult& result);
@@ -44,6 +49,7 @@ private:
     host::FileSystem& fileSystem_;
     host::Clock& clock_;
     int copyThreads_;
+    CopyPool::ThreadStart threadStart_ = CopyPool::startThread;
 };
 
 } // namespace engine

@@ -1,17 +1,26 @@
 #include "engine/CopyPool.h"
 
+#include <QThread>
+
 #include <algorithm>
+#include <system_error>
 #include <utility>
 
 namespace engine {
 
-CopyPool::CopyPool(int threads)
+CopyPool::CopyPool(int threads, const ThreadStart& start)
     : shared_(std::make_shared<Shared>()) {
     const auto count = static_cast<std::size_t>(std::max(threads, 1));
     shared_->busy.assign(count, false);
     threads_.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        threads_.emplace_back([shared = shared_, i] { work(*shared, i); });
+    for (std::size_t i = 0; i < count; ++i) {
+        try {
+            threads_.push_back(start([shared = shared_, i] { work(*shared, i); }));
+        } catch (const std::system_error&) {
+            // The machine would not give another: the threads made so far do the work.
+            break;
+        }
+    }
 }
 
 CopyPool::~CopyPool() {
@@ -43,7 +52,8 @@ void CopyPool::submit(std::function<void()> task) {
 }
 
 int CopyPool::defaultThreads() {
-    return std::max(2, static_cast<int>(std::thread::hardware_concurrency()));
+    // The processors the process may run on (its affinity), not all the machine has.
+    return std::max(2, QThread::idealThreadCount());
 }
 
 void CopyPool::work(Shared& shared, std::size_t index) {

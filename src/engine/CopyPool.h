@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -17,7 +18,13 @@ namespace engine {
 // everything it touches.
 class CopyPool {
 public:
-    explicit CopyPool(int threads);
+    // Starts a thread that runs the given work; raises std::system_error where none can be made.
+    using ThreadStart = std::function<std::thread(std::function<void()>)>;
+    static std::thread startThread(std::function<void()> work) { return std::thread(std::move(work)); }
+
+    // As many threads as can be made, up to threads: a process limit (pids.max, RLIMIT_NPROC) that
+    // refuses one leaves fewer, down to none, never an abort.
+    explicit CopyPool(int threads, const ThreadStart& start = startThread);
     ~CopyPool();
     CopyPool(const CopyPool&) = delete;
     CopyPool& operator=(const CopyPool&) = delete;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -84,7 +86,10 @@ void ListingsAhead::fillAhead() {
             slot->done.store(true);
             continue;
         }
-        toRead.push_back(std::move(slot));
+        // One whose driver takes only so many requests at once is read by the walk, at its turn, when
+        // no copy of another folder is under way.
+        if (slot->listing->readsBesideOthers())
+            toRead.push_back(std::move(slot));
     }
     const auto burst = static_cast<qsizetype>(toRead.size());
     const qsizetype perTask = (burst + pool_->threads() - 1) / pool_->threads();
@@ -102,6 +107,15 @@ void ListingsAhead::fillAhead() {
 }
 
 QStringList ListingsAhead::fileNames(qsizetype index) {
+    // A lack of memory, on whichever thread it was met, is an error of that folder.
+    try {
+        return listedNames(index);
+    } catch (const std::bad_alloc&) {
+        throw host::HostError(host::errorNumberForErrno(ENOMEM), folders_[index]);
+    }
+}
+
+QStringList ListingsAhead::listedNames(qsizetype index) {
     if (pool_ == nullptr)
         return namesOf(
             fileSystem_.fileEntries(folders_[index], host::ReadOnlyDetail::NotNeeded, betweenParts_));

@@ -19,8 +19,8 @@ QStringList namesOf(const QList<host::FileEntry>& entries);
 // The file names of the folders a tree copy walks, read by the pool a few folders ahead of the walk:
 // while one folder's files are copied, the next folders are listed. A folder is found when its
 // listing is handed to the pool, on the walking thread; a listing not yet taken up by the pool when
-// the walk comes to it is read on the walking thread. Without a pool each folder is listed when the
-// walk asks for it.
+// the walk comes to it is read on the walking thread, as is one on a drive whose driver takes only so
+// many requests at once. Without a pool each folder is listed when the walk asks for it.
 class ListingsAhead {
 public:
     // folders: the source folders, in the order of the walk. betweenParts runs between the parts of a
@@ -38,6 +38,7 @@ public:
 
 private:
     struct Slot;
+    QStringList listedNames(qsizetype index);
     static bool claim(Slot& slot);
     static void read(Slot& slot, const std::function<void()>& betweenParts);
     // Lets a slot go unread unless a thread of the pool is reading it, then waits until that is done.

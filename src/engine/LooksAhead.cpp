@@ -21,6 +21,7 @@ struct LooksAhead::Run {
     std::atomic<bool> claimed = false;
     std::atomic<bool> done = false;
     std::vector<Answer> answers;
+    bool outOfMemory = false; // no room even for the answers
 };
 
 LooksAhead::LooksAhead(host::FolderCopies& copies, CopyPool& pool, const QStringList& names, int timeTick)
@@ -37,16 +38,17 @@ LooksAhead::~LooksAhead() {
 }
 
 // Touches only the run and the folder's copies, which outlive every task of the pool.
+// Whatever a look raises is kept for its file's turn: nothing leaves a task of the pool, and the run is
+// marked done however it ended, so no one waits for it for ever.
 void LooksAhead::lookAt(Run& run) const {
-    run.answers.resize(static_cast<size_t>(run.count));
-    for (qsizetype i = 0; i < run.count; ++i) {
-        Answer& answer = run.answers[static_cast<size_t>(i)];
-        try {
-            answer.needed = copies_.isNeeded(names_[run.first + i], timeTick_);
-        } catch (const host::HostError& error) {
-            answer.error = error;
-        }
+    try {
+        run.answers.resize(static_cast<size_t>(run.count));
+    } catch (const std::bad_alloc&) {
+        run.outOfMemory = true;
     }
+    for (size_t i = 0; i < run.answers.size(); ++i)
+        run.answers[i] = Answer::of(
+            [&] { return copies_.isNeeded(names_[run.first + static_cast<qsizetype>(i)], timeTick_); });
     run.done.store(true, std::memory_order_release);
     run.done.notify_one();
 }
@@ -76,6 +78,11 @@ LooksAhead::Answer LooksAhead::answer(qsizetype index) {
     if (!run.claimed.exchange(true))
         lookAt(run);
     run.done.wait(false, std::memory_order_acquire);
+    if (run.outOfMemory) {
+        Answer none;
+        none.outOfMemory = true;
+        return none;
+    }
     return run.answers[static_cast<size_t>(index - run.first)];
 }
 

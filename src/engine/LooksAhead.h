@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/CopyPool.h"
+#include "engine/TaskOutcome.h"
 #include "host/FileSystem.h"
 #include "host/HostError.h"
 
@@ -18,12 +19,9 @@ namespace engine {
 // where a run ends, where a look handed over one by one would cost more than the look.
 class LooksAhead {
 public:
-    // What the look at one file found: a copy needed or not, or the error that the look met, raised
-    // where that file's turn comes.
-    struct Answer {
-        bool needed = false;
-        std::optional<host::HostError> error;
-    };
+    // What the look at one file found: a copy needed or not, or what ended the look (a host error, a lack
+    // of memory, any other fault), raised where that file's turn comes.
+    using Answer = TaskOutcome<bool>;
 
     LooksAhead(host::FolderCopies& copies, CopyPool& pool, const QStringList& names, int timeTick);
     // Runs not begun are not looked at; runs under way are waited for.

@@ -27,11 +27,19 @@ template <typename Made> struct TaskOutcome {
         } catch (const std::bad_alloc&) {
             outcome.outOfMemory = true;
         } catch (const std::exception& unforeseen) {
-            outcome.fault = unforeseen.what();
+            outcome.noteFault(unforeseen.what());
         } catch (...) {
-            outcome.fault = "an exception of unknown type";
+            outcome.noteFault("an exception of unknown type");
         }
         return outcome;
+    }
+
+    bool failed() const { return error || outOfMemory || fault; }
+    // Takes up what ended another task, to be raised where this one is taken.
+    template <typename Other> void failAs(const TaskOutcome<Other>& other) {
+        error = other.error;
+        outOfMemory = other.outOfMemory;
+        fault = other.fault;
     }
 
     // What was made; raises, on the taking thread, what ended the task.
@@ -43,6 +51,16 @@ template <typename Made> struct TaskOutcome {
         if (fault)
             throw std::runtime_error(*fault);
         return std::move(made);
+    }
+
+private:
+    // The text is kept where there is memory for it.
+    void noteFault(const char* what) {
+        try {
+            fault = what;
+        } catch (const std::bad_alloc&) {
+            outOfMemory = true;
+        }
     }
 };
 

@@ -3,12 +3,28 @@
 #include "engine/PasteRun.h"
 #include "engine/TargetChecks.h"
 #include "engine/TargetPaths.h"
+#include "host/HostError.h"
 
 #include <QStringList>
 
+#include <cerrno>
+#include <new>
 #include <optional>
 
 namespace engine {
+
+namespace {
+
+// The next copy; a lack of memory in it, on whichever thread it was met, is an error of that file.
+std::unique_ptr<host::PreparedCopy> nextCopy(CopiesAhead& ahead, const QString& S, const QString& name) {
+    try {
+        return ahead.next();
+    } catch (const std::bad_alloc&) {
+        throw host::HostError(host::errorNumberForErrno(ENOMEM), S + name);
+    }
+}
+
+} // namespace
 
 void PasteRun::copyFolder(const QString& source, const QString& target, PasteRule rule) {
     copyListedFolder(source, target,
@@ -33,9 +49,9 @@ void PasteRun::copyListedFolder(const QString& source, const QString& target, co
     if (n == 0)
         return;
     CopiesAhead ahead(fileSystem_.folderCopies(S, T), pool_, names, rule == PasteRule::OnlyWhereNeeded,
-                      traits.timeTick, progress_);
+                      traits.timeTick, traits.copiesAtOnce, progress_);
     for (int k = 1; k <= n; ++k) {
-        if (const std::unique_ptr<host::PreparedCopy> copy = ahead.next())
+        if (const std::unique_ptr<host::PreparedCopy> copy = nextCopy(ahead, S, names[k - 1]))
             publish(*copy, S, T);
         progress_.showFileProgress(k, n);
         progress_.betweenFiles();
@@ -60,13 +76,13 @@ void PasteRun::copyCheckedFiles(const QString& source, const QString& target, co
     std::optional<CopiesAhead> ahead;
     if (!checkedNames.isEmpty())
         ahead.emplace(fileSystem_.folderCopies(S, T), pool_, checkedNames, rule == PasteRule::OnlyWhereNeeded,
-                      traits.timeTick, progress_);
+                      traits.timeTick, traits.copiesAtOnce, progress_);
     const int n = static_cast<int>(files.size());
     for (int k = 1; k <= n; ++k) {
         const ListedFile& file = files[k - 1];
         if (rule == PasteRule::ReplaceAll) {
             if (file.checked) {
-                if (const std::unique_ptr<host::PreparedCopy> copy = ahead->next())
+                if (const std::unique_ptr<host::PreparedCopy> copy = nextCopy(*ahead, S, file.name))
                     publish(*copy, S, T);
                 progress_.betweenFiles();
                 if (progress_.stopRequested())
@@ -74,7 +90,7 @@ void PasteRun::copyCheckedFiles(const QString& source, const QString& target, co
             }
             progress_.showFileProgress(k, n);
         } else if (file.checked) {
-            if (const std::unique_ptr<host::PreparedCopy> copy = ahead->next())
+            if (const std::unique_ptr<host::PreparedCopy> copy = nextCopy(*ahead, S, file.name))
                 publish(*copy, S, T);
             progress_.showFileProgress(k, n);
             progress_.betweenFiles();

@@ -52,6 +52,10 @@ struct TargetFolderTraits {
     bool asciiNamesOnly = false;
     // The largest file it holds, in bytes; 0 where it sets no limit of its own (FAT32: 4 GiB - 1).
     qint64 largestFile = 0;
+    // How many copies into this folder, out of the source folder it was readied for, the drivers of the
+    // two take at once; 0 where neither sets a bound of its own. A driver given more than it takes may
+    // mix the requests up (fusefat wrote bytes of a directory entry into a file).
+    int copiesAtOnce = 0;
 
     // Whether a name or a file of the copy may be refused here: only then is the whole tree looked
     // through before anything is written.
@@ -109,6 +113,9 @@ public:
     // The folder's files as fileEntries gives them without the read-only detail; raises what fails.
     // betweenParts runs between the parts of a long listing.
     virtual QList<FileEntry> read(const std::function<void()>& betweenParts) = 0;
+    // Whether it may be read beside the copies and the other listings of a run: false where the folder's
+    // driver takes a bound number of requests at once, so that it is read on its own.
+    virtual bool readsBesideOthers() const = 0;
 };
 
 // One FileSystem is used by one thread at a time: while a paste runs, only the paste's thread uses it,

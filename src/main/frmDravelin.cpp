@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QtGlobal>
 
+#include <algorithm>
+
 namespace {
 frmDravelin* theWindow = nullptr;
 // How soon the window looks again at drives that changed while it could not follow them.
@@ -43,6 +45,11 @@ frmDravelin::frmDravelin(host::FileSystem& fileSystem, host::Toolkit& toolkit, h
     drivesRetry_->setSingleShot(true);
     drivesRetry_->setInterval(drivesRetryIntervalMs);
     connect(drivesRetry_, &QTimer::timeout, this, &frmDravelin::drivesMayHaveChanged);
+}
+
+void frmDravelin::keepCopyThreadsWithin(int processors) {
+    if (qEnvironmentVariableIntValue("DRAVELIN_COPY_THREADS") <= 0)
+        copyEngine_.setCopyThreads(std::max(2, processors));
 }
 
 frmDravelin::~frmDravelin() {

@@ -63,6 +63,10 @@ public:
     // The one window; modDravelin reaches the public members through it.
     static frmDravelin& instance();
 
+    // A paste copies with no more threads than the machine lets the program keep busy (at least two),
+    // unless the environment sets their number (DRAVELIN_COPY_THREADS, for benchmarks and tests).
+    void keepCopyThreadsWithin(int processors);
+
     // The state private to the window, for tests to look at.
     const DravelinPrivateState& privateState() const { return *this; }
     // The folders of the tree below source, listed on a job's thread while the window answers, as

@@ -1,4 +1,5 @@
 #include "host/linux/LinuxFileSystem.h"
+#include "host/linux/ProcessLimits.h"
 #include "host/qt/DBusDesktop.h"
 #include "host/qt/DutchTranslations.h"
 #include "host/qt/QtToolkit.h"
@@ -37,6 +38,7 @@ private:
 
 int main(int argc, char* argv[]) {
     host::prepareApplication();
+    host::raiseDescriptorLimit();
     // The window's class on X11 is the application's name, which the desktop entry gives as
     // StartupWMClass; on Wayland the application id is the entry's own name.
     QCoreApplication::setApplicationName(QStringLiteral("dravelin"));
@@ -49,6 +51,7 @@ int main(int argc, char* argv[]) {
     host::SystemClock clock;
     host::DBusDesktop desktop(QStringLiteral(DRAVELIN_APP_ID), QStringLiteral("dravelin"));
     frmDravelin window(fileSystem, toolkit, clock, desktop);
+    window.keepCopyThreadsWithin(host::usableProcessors());
     toolkit.setDialogParent(&window);
     window.installEventFilter(new CloseAsExit(window));
     window.showMaximized();

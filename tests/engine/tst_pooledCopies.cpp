@@ -13,12 +13,17 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
+#include <new>
+#include <sys/resource.h>
+#include <system_error>
 #include <thread>
 
 using namespace testing;
@@ -125,6 +130,24 @@ public:
 private:
     Seen& seen_;
     qint32 count_ = 0;
+};
+
+// How many calls of a drive are under way at once, at most: each call noted takes a moment.
+class CallsAtOnce {
+public:
+    void during() {
+        const int now = ++underWay_;
+        int seen = most_.load();
+        while (now > seen && !most_.compare_exchange_weak(seen, now)) {
+        }
+        std::this_thread::sleep_for(2ms);
+        --underWay_;
+    }
+    int most() const { return most_.load(); }
+
+private:
+    std::atomic<int> underWay_ = 0;
+    std::atomic<int> most_ = 0;
 };
 
 constexpr qint64 bigBytes = qint64(8) << 20;
@@ -333,6 +356,39 @@ private slots:
         QCOMPARE(filesPicture(progress.targetRoot), filesPicture(fixture.native(QStringLiteral("c:\\src"))));
     }
 
+    // Copies ahead hold descriptors: a pool of 128 threads under the usual soft limit of 1,024 still
+    // copies a folder of healthy files, with every file exact, where eight copies ahead a thread each
+    // holding two descriptors ran out of them ("Te veel bestanden tegelijk open").
+    void manyThreadsStayWithinTheDescriptors() {
+        struct rlimit limit {};
+        QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
+        if (limit.rlim_max < 1024)
+            QSKIP("the hard limit of descriptors is below the usual soft one");
+        const struct rlimit usual { 1024, limit.rlim_max };
+        QVERIFY(::setrlimit(RLIMIT_NOFILE, &usual) == 0);
+        const auto restore = qScopeGuard([&] { ::setrlimit(RLIMIT_NOFILE, &limit); });
+        BasicEngineFixture<FlushNotingFileSystem> fixture;
+        fixture.engine.setCopyThreads(128);
+        QStringList files;
+        for (int i = 1; i <= 1200; ++i)
+            files.append(QStringLiteral("f%1.txt").arg(i));
+        makeFiles(fixture.native(QStringLiteral("c:\\src")), files);
+        QVERIFY(QDir().mkpath(fixture.native(QStringLiteral("d:\\dst"))));
+        // The first file is slow, so that the copies after it are made meanwhile and held open, unnamed,
+        // until its turn is over.
+        fixture.fs.beforeCopy = [](const QString& source, const QString&) {
+            if (fileName(source) == QLatin1String("f1.txt"))
+                std::this_thread::sleep_for(300ms);
+        };
+
+        const engine::CopyResult result = fixture.run(
+            folderFiles(QStringLiteral("c:\\src"), QStringLiteral("d:\\dst"), PasteRule::ReplaceAll));
+
+        QCOMPARE(outcome(result), outcome(static_cast<int>(files.size())));
+        QCOMPARE(filesPicture(fixture.native(QStringLiteral("d:\\dst"))),
+                 filesPicture(fixture.native(QStringLiteral("c:\\src"))));
+    }
+
     // Only where needed, with the looks made as the copies are handed out: a second paste copies
     // exactly the files changed since the first, and the tree is exact again.
     void onlyWhereNeededCopiesWhatChanged() {
@@ -411,6 +467,162 @@ private slots:
         QCOMPARE(outcome(result), error == 0 ? outcome(count) : outcome(count, error, unreadable));
         QCOMPARE(allFiles(target), copied);
         QCOMPARE(QDir(target).entryList(QDir::Dirs | QDir::NoDotAndDotDot), folders);
+    }
+
+    // A drive whose drivers take only so many requests at once is given no more: the looks, the copies
+    // made ahead and the naming on the walking thread together stay within it, and with one the walking
+    // thread makes every copy itself. Without a bound the pool makes more at once.
+    void drivesBoundTheCopiesAtOnce_data() {
+        QTest::addColumn<CopyCommand>("command");
+        QTest::addColumn<PasteRule>("rule");
+        QTest::addColumn<int>("bound");
+        for (const auto& [command, commandName] :
+             {std::pair{CopyCommand::FolderFiles, "folder"}, std::pair{CopyCommand::FolderTree, "tree"},
+              std::pair{CopyCommand::CheckedFiles, "checked files"}})
+            for (const auto& [rule, ruleName] : pasteRules)
+                for (const int bound : {1, 2, 3})
+                    QTest::addRow("%s, %s, %d at once", commandName, ruleName, bound)
+                        << command << rule << bound;
+        QTest::newRow("folder, only where needed, no bound")
+            << CopyCommand::FolderFiles << PasteRule::OnlyWhereNeeded << 0;
+    }
+    void drivesBoundTheCopiesAtOnce() {
+        QFETCH(CopyCommand, command);
+        QFETCH(PasteRule, rule);
+        QFETCH(int, bound);
+        EngineFixture fixture;
+        fixture.engine.setCopyThreads(8);
+        QStringList files;
+        for (int i = 1; i <= 40; ++i)
+            files.append(QStringLiteral("%1.txt").arg(i));
+        const QString source = fixture.native(QStringLiteral("c:\\src"));
+        makeFiles(source, files);
+        const QString target = fixture.native(QStringLiteral("d:\\dst"));
+        QVERIFY(QDir().mkpath(target));
+        host::TargetFolderTraits traits;
+        traits.copiesAtOnce = bound;
+        fixture.fs.claimedTraits = traits;
+        CallsAtOnce calls;
+        const auto call = [&calls](const QString&, const QString&) { calls.during(); };
+        fixture.fs.beforeLook = call;
+        fixture.fs.beforeCopy = call;
+        fixture.fs.beforeNaming = call;
+        const engine::CopyRequest request =
+            requestFor(fixture.engine, fixture.fs, command, rule, QStringLiteral("c:\\src"),
+                       QStringLiteral("d:\\dst"), files);
+
+        const engine::CopyResult result = fixture.run(request);
+
+        QCOMPARE(outcome(result), outcome(static_cast<int>(files.size())));
+        QCOMPARE(filesPicture(target), filesPicture(source));
+        if (bound > 0)
+            QVERIFY2(calls.most() <= bound, qPrintable(QStringLiteral("%1 at once").arg(calls.most())));
+        else
+            QVERIFY2(calls.most() > 3, qPrintable(QStringLiteral("%1 at once").arg(calls.most())));
+    }
+
+    // A look of "only where needed" that fails, on a thread of the pool or the walking thread, ends the
+    // run at its file in list order with its error, the files before it copied and none after it named:
+    // a host error as it was raised, a lack of memory as "Te weinig geheugen" at that file. Never a hang,
+    // never the file passed over as current.
+    void lookThatFailsEndsTheRunAtItsFile_data() {
+        QTest::addColumn<CopyCommand>("command");
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<int>("failing");
+        QTest::addColumn<bool>("outOfMemory");
+        for (const auto& [command, commandName] :
+             {std::pair{CopyCommand::FolderFiles, "folder"}, std::pair{CopyCommand::FolderTree, "tree"},
+              std::pair{CopyCommand::CheckedFiles, "checked files"}})
+            for (const int failing : {3, 30})
+                for (const bool outOfMemory : {false, true})
+                    QTest::addRow("%s, file %d, %s", commandName, failing,
+                                  outOfMemory ? "out of memory" : "host error")
+                        << command << poolThreads << failing << outOfMemory;
+        QTest::newRow("one thread, out of memory") << CopyCommand::FolderFiles << 1 << 30 << true;
+    }
+    void lookThatFailsEndsTheRunAtItsFile() {
+        QFETCH(CopyCommand, command);
+        QFETCH(int, threads);
+        QFETCH(int, failing);
+        QFETCH(bool, outOfMemory);
+        EngineFixture fixture;
+        fixture.engine.setCopyThreads(threads);
+        fixture.drives.real.copySeams().temporaries = host::TemporaryFiles::NamedOnly;
+        QStringList files;
+        for (int i = 1; i <= 40; ++i)
+            files.append(QStringLiteral("f%1.txt").arg(i, 2, 10, QLatin1Char('0')));
+        makeFiles(fixture.native(QStringLiteral("c:\\src")), files);
+        const QString target = fixture.native(QStringLiteral("d:\\dst"));
+        QVERIFY(QDir().mkpath(target));
+        const QString failingName = files[failing - 1];
+        fixture.fs.beforeLook = [&](const QString& source, const QString&) {
+            if (fileName(source) != failingName)
+                return;
+            if (outOfMemory)
+                throw std::bad_alloc();
+            throw host::HostError(host::errors::PermissionDenied, source);
+        };
+        const engine::CopyRequest request =
+            requestFor(fixture.engine, fixture.fs, command, PasteRule::OnlyWhereNeeded,
+                       QStringLiteral("c:\\src"), QStringLiteral("d:\\dst"), files);
+
+        const engine::CopyResult result = fixture.run(request);
+
+        const int error = outOfMemory ? host::errorNumberForErrno(ENOMEM) : host::errors::PermissionDenied;
+        QCOMPARE(outcome(result), outcome(failing - 1, error, QStringLiteral("c:\\src\\") + failingName));
+        QCOMPARE(allFiles(target), files.mid(0, failing - 1));
+    }
+
+    // A thread the machine will not give (a process limit, pids.max) means fewer threads, down to none,
+    // where the walking thread copies alone: the paste succeeds and the tree arrives exact, never an
+    // abort. Thread creation is made to fail as the system's does, with std::system_error.
+    void threadsThatCannotBeMadeMeanFewer_data() {
+        QTest::addColumn<CopyCommand>("command");
+        QTest::addColumn<PasteRule>("rule");
+        QTest::addColumn<int>("made");
+        for (const auto& [rule, ruleName] : pasteRules)
+            for (const int made : {0, 1, 3}) {
+                QTest::addRow("folder, %s, %d of 8 made", ruleName, made)
+                    << CopyCommand::FolderFiles << rule << made;
+                QTest::addRow("tree, %s, %d of 8 made", ruleName, made)
+                    << CopyCommand::FolderTree << rule << made;
+            }
+    }
+    void threadsThatCannotBeMadeMeanFewer() {
+        QFETCH(CopyCommand, command);
+        QFETCH(PasteRule, rule);
+        QFETCH(int, made);
+        EngineFixture fixture;
+        fixture.engine.setCopyThreads(8);
+        int asked = 0;
+        fixture.engine.setThreadStart([&](std::function<void()> work) {
+            if (++asked > made)
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                        "thread");
+            return std::thread(std::move(work));
+        });
+        QStringList files;
+        for (const char* folder : {"a", "b"})
+            for (int i = 1; i <= 20; ++i)
+                files.append(QStringLiteral("%1/%2.txt").arg(QLatin1String(folder)).arg(i));
+        const QString source = fixture.native(QStringLiteral("c:\\src"));
+        makeFiles(source, files);
+        const QString target = fixture.native(QStringLiteral("d:\\dst"));
+        QVERIFY(QDir().mkpath(target + QStringLiteral("/a")));
+        const QString from =
+            command == CopyCommand::FolderTree ? QStringLiteral("c:\\src") : QStringLiteral("c:\\src\\a");
+        const QString to =
+            command == CopyCommand::FolderTree ? QStringLiteral("d:\\dst") : QStringLiteral("d:\\dst\\a");
+        const engine::CopyRequest request = command == CopyCommand::FolderTree
+                                                ? folderTree(fixture.engine, from, to, rule)
+                                                : folderFiles(from, to, rule);
+
+        const engine::CopyResult result = fixture.run(request);
+
+        QVERIFY(asked > made);
+        QCOMPARE(outcome(result), outcome(command == CopyCommand::FolderTree ? 40 : 20));
+        const QString copied = command == CopyCommand::FolderTree ? QString() : QStringLiteral("/a");
+        QCOMPARE(filesPicture(target + copied), filesPicture(source + copied));
     }
 
     // A process killed (SIGKILL) in the middle of a pooled tree copy leaves no part of any file under

@@ -12,6 +12,7 @@
 
 #include "engine/CopyPool.h"
 #include "host/HostError.h"
+#include "host/linux/DriverBounds.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -31,6 +32,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 using namespace testing;
@@ -317,6 +319,124 @@ private slots:
     }
 
     // Once the paste says it is done, its files are in the image on the disk: the kernel holds no page
+    // A driver is given no more requests at once than it takes: fusefat, which answers each on a thread
+    // of its own and mixes them up (a file took bytes of a directory entry, a draft stayed), gets one at a
+    // time, also from a paste with many threads. Twenty small files into an empty folder, a few times:
+    // each arrives byte for byte, through the driver and in the image as mtools reads it, and no draft
+    // is left.
+    void fusefatGetsOneRequestAtATime_data() {
+        QTest::addColumn<ImageKind>("kind");
+        QTest::newRow("FAT16 through fusefat") << ImageKind::Fat16ThroughFuse;
+        QTest::newRow("FAT32 through fusefat") << ImageKind::FatThroughFuse;
+    }
+    void fusefatGetsOneRequestAtATime() {
+        QFETCH(ImageKind, kind);
+        EngineFixture fixture;
+        fixture.engine.setCopyThreads(8);
+        const ImageDrive image(kind, fixture.native(QStringLiteral("d:\\")));
+        if (!image.mounted())
+            QSKIP(qPrintable(image.whyNot()));
+        const QString source = fixture.native(QStringLiteral("c:\\src"));
+        QStringList files;
+        for (int i = 0; i < 20; ++i) {
+            files.append(QStringLiteral("bestand%1.bin").arg(i));
+            QByteArray bytes;
+            for (int k = 0; bytes.size() < 700 + 1900 * i; ++k)
+                bytes.append(QByteArray::number(i * 100000 + k).rightJustified(8, '0'));
+            createFile(source + QLatin1Char('/') + files.last(), bytes);
+        }
+        qputenv("MTOOLS_SKIP_CHECK", "1");
+        for (int run = 1; run <= 3; ++run) {
+            const QString target = QStringLiteral("d:\\run%1").arg(run);
+            QVERIFY(QDir().mkpath(fixture.native(target)));
+
+            const engine::CopyResult done =
+                fixture.run(folderFiles(QStringLiteral("c:\\src"), target, PasteRule::OnlyWhereNeeded));
+
+            QCOMPARE(outcome(done), outcome(static_cast<int>(files.size())));
+            QCOMPARE(picture(fixture.native(target), 0), picture(source, 0));
+            QCOMPARE(QDir(fixture.native(target)).entryList(QDir::Files | QDir::Hidden).size(), files.size());
+            QTemporaryDir out;
+            const auto copied =
+                output(QStringLiteral("mcopy"),
+                       {"-s", "-n", "-i", image.image(), QStringLiteral("::/run%1").arg(run), out.path()});
+            if (!copied)
+                QSKIP("mtools cannot read the image here");
+            QCOMPARE(picture(out.path() + QStringLiteral("/run%1").arg(run), 0), picture(source, 0));
+        }
+    }
+
+    // How many requests at once each driver is given, by its mount: fusefat and drivers not tried with
+    // more one, exfat-fuse and ntfs-3g (told by the file system in the device or image they serve) two,
+    // sshfs four, gvfs two, smbnetfs one; a file system of the kernel's sets no bound.
+    void driversTakeSoManyAtOnce_data() {
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<QByteArray>("boot");
+        QTest::addColumn<int>("bound");
+        QTest::newRow("ext4") << QByteArray("ext4") << QByteArray("/dev/sda1") << QByteArray() << 0;
+        QTest::newRow("vfat of the kernel")
+            << QByteArray("vfat") << QByteArray("/dev/sdb1") << QByteArray() << 0;
+        QTest::newRow("fusefat") << QByteArray("fuse.fusefat") << QByteArray("/home/a/stick.img")
+                                 << QByteArray() << 1;
+        QTest::newRow("fusefat by its source")
+            << QByteArray("fuse") << QByteArray("fusefat") << QByteArray() << 1;
+        QTest::newRow("exfat-fuse") << QByteArray("fuseblk") << QByteArray("STORE")
+                                    << QByteArray("\xeb"
+                                                  "v"
+                                                  "\x90"
+                                                  "EXFAT   ",
+                                                  11)
+                                    << 2;
+        QTest::newRow("ntfs-3g on a device") << QByteArray("fuseblk") << QByteArray("STORE")
+                                             << QByteArray("\xeb"
+                                                           "R"
+                                                           "\x90"
+                                                           "NTFS    ",
+                                                           11)
+                                             << 2;
+        QTest::newRow("ntfs-3g on an image") << QByteArray("fuse") << QByteArray("STORE")
+                                             << QByteArray("\xeb"
+                                                           "R"
+                                                           "\x90"
+                                                           "NTFS    ",
+                                                           11)
+                                             << 2;
+        QTest::newRow("fuseblk serving FAT") << QByteArray("fuseblk") << QByteArray("STORE")
+                                             << QByteArray("\xeb"
+                                                           "<"
+                                                           "\x90"
+                                                           "mkfs.fat",
+                                                           11)
+                                             << 1;
+        QTest::newRow("fuseblk whose store is gone")
+            << QByteArray("fuseblk") << QByteArray("/nowhere/sdz1") << QByteArray() << 1;
+        QTest::newRow("sshfs") << QByteArray("fuse.sshfs") << QByteArray("ann@host:/map") << QByteArray()
+                               << 4;
+        QTest::newRow("gvfs") << QByteArray("fuse.gvfsd-fuse") << QByteArray("gvfsd-fuse") << QByteArray()
+                              << 2;
+        QTest::newRow("smbnetfs") << QByteArray("fuse.smbnetfs") << QByteArray("smbnetfs") << QByteArray()
+                                  << 1;
+        QTest::newRow("rclone") << QByteArray("fuse.rclone") << QByteArray(":webdav:") << QByteArray() << 1;
+        QTest::newRow("a driver never tried")
+            << QByteArray("fuse.newfs") << QByteArray("newfs") << QByteArray() << 1;
+    }
+    void driversTakeSoManyAtOnce() {
+        QFETCH(QByteArray, type);
+        QFETCH(QByteArray, source);
+        QFETCH(QByteArray, boot);
+        QFETCH(int, bound);
+        QTemporaryDir folder;
+        if (source == "STORE") {
+            source = QFile::encodeName(folder.filePath(QStringLiteral("store.img")));
+            createFile(QFile::decodeName(source), boot + QByteArray(512 - boot.size(), '\0'));
+        }
+        const host::Mount mount{makedev(0, 77), "/", "/media/stick", type, source};
+
+        QCOMPARE(host::requestsAtOnce(mount), bound);
+        QCOMPARE(host::requestsAtOnceOn(makedev(0, 77), {mount}), bound);
+    }
+
     // of the image it has not written, and the image read by a tool of its own, without the driver,
     // holds the tree (FAT by mtools, NTFS by ntfsprogs).
     void doneMeansInTheImage_data() {

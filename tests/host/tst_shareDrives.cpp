@@ -1,4 +1,5 @@
 #include "host/linux/LinuxFileSystem.h"
+#include "host/linux/NetworkShares.h"
 #include "host/linux/ShareMounts.h"
 #include "support/SmallFileSystem.h"
 
@@ -62,6 +63,56 @@ class TestShareDrives : public QObject {
     bool ownMountTable_ = false;
 
 private slots:
+    // What a copy does differently on a share follows from the mount's type and source: a share's EIO is
+    // a server that stopped answering; SMB through gvfs and smbnetfs (and any share not known to do
+    // better) removes a file before renaming over it, so the earlier file is moved aside first; WebDAV
+    // keeps no time of its own. A stick served through FUSE is no share.
+    void whatAMountSaysOfAShare_data() {
+        QTest::addColumn<QByteArray>("type");
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<bool>("share");
+        QTest::addColumn<bool>("renamesInOneStep");
+        QTest::addColumn<bool>("keepsNoTimes");
+        QTest::newRow("ext4") << QByteArray("ext4") << QByteArray("/dev/sda1") << false << true << false;
+        QTest::newRow("fusefat") << QByteArray("fuse.fusefat") << QByteArray("/home/a/stick.img") << false
+                                 << true << false;
+        QTest::newRow("exfat-fuse") << QByteArray("fuseblk") << QByteArray("/dev/sdb1") << false << true
+                                    << false;
+        QTest::newRow("SMB through gvfs")
+            << QByteArray("fuse.gvfsd-fuse") << QByteArray("gvfsd-fuse") << true << false << false;
+        QTest::newRow("SMB through smbnetfs")
+            << QByteArray("fuse.smbnetfs") << QByteArray("smbnetfs") << true << false << false;
+        QTest::newRow("the kernel's cifs")
+            << QByteArray("cifs") << QByteArray("//nas/foto") << true << true << false;
+        QTest::newRow("sshfs") << QByteArray("fuse.sshfs") << QByteArray("ann@nas:/data") << true << true
+                               << false;
+        QTest::newRow("WebDAV through davfs2")
+            << QByteArray("fuse") << QByteArray("http://127.0.0.1:8088/") << true << false << true;
+        QTest::newRow("WebDAV through rclone")
+            << QByteArray("fuse.rclone") << QByteArray(":webdav{GQrui}:") << true << false << true;
+        QTest::newRow("rclone over SFTP")
+            << QByteArray("fuse.rclone") << QByteArray("backup:") << true << false << false;
+        QTest::newRow("an unknown driver of an address")
+            << QByteArray("fuse.cloudfs") << QByteArray("https://cloud/") << true << false << true;
+    }
+    void whatAMountSaysOfAShare() {
+        QFETCH(QByteArray, type);
+        QFETCH(QByteArray, source);
+        QFETCH(bool, share);
+        QFETCH(bool, renamesInOneStep);
+        QFETCH(bool, keepsNoTimes);
+        host::Mount mount;
+        mount.device = 42;
+        mount.root = "/";
+        mount.mountPoint = "/media/ann/drive";
+        mount.type = type;
+        mount.source = source;
+        const host::ShareKind kind = host::shareKindOf(42, {mount});
+        QCOMPARE(kind.share, share);
+        QCOMPARE(kind.renameReplacesInOneStep, renamesInOneStep);
+        QCOMPARE(kind.keepsNoTimes, keepsNoTimes);
+    }
+
     // The machine's mount table tells of every mount anywhere, also those of other programs. Where it
     // may (root), this test takes a mount table of its own that no other mount reaches, so that every
     // word of the drive source is its own doing.
@@ -226,17 +277,20 @@ private slots:
         int told = 0;
         fs.watchDrives([&told] { ++told; });
         QTest::qWait(100);
-        QCOMPARE(told, 0);
+        // A word without a change costs a look only: what counts is the word that follows the share. (The
+        // watch alone is held to silence above; here the machine's own mount table is watched as well.)
+        const int beforeMount = told;
 
         gvfs.mount(QStringLiteral("smb-share:server=nas,share=foto"), QStringLiteral("album"));
-        QTRY_COMPARE_WITH_TIMEOUT(told, 1, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(told > beforeMount, 2000);
         QCOMPARE(fs.driveEntries().size(), 1); // only refreshDrives changes the table
         QVERIFY(fs.refreshDrives());
         QCOMPARE(fs.driveEntries().last(), QStringLiteral("d: [smb://nas/foto]"));
         QCOMPARE(fs.subfolderNames(QStringLiteral("d:\\")), QStringList{QStringLiteral("album")});
 
+        const int beforeUnmount = told;
         gvfs.unmount(QStringLiteral("smb-share:server=nas,share=foto"));
-        QTRY_COMPARE_WITH_TIMEOUT(told, 2, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(told > beforeUnmount, 2000);
         QVERIFY(fs.refreshDrives());
         QCOMPARE(fs.driveEntries().size(), 1);
 

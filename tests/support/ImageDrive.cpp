@@ -64,6 +64,9 @@ bool ImageDrive::make(ImageKind kind) {
     case ImageKind::FatThroughFuse:
         made = run(QStringLiteral("mkfs.vfat"), {"-F", "32", image_});
         break;
+    case ImageKind::Fat16ThroughFuse:
+        made = run(QStringLiteral("mkfs.vfat"), {"-F", "16", image_});
+        break;
     case ImageKind::ExfatThroughFuse:
         made = run(QStringLiteral("mkfs.exfat"), {image_});
         break;
@@ -94,6 +97,7 @@ bool ImageDrive::mount(ImageKind kind, const QStringList& extraOptions) {
         done = run(QStringLiteral("mount"), options({"loop"}) << image_ << mountPoint_);
         break;
     case ImageKind::FatThroughFuse:
+    case ImageKind::Fat16ThroughFuse:
         done = run(QStringLiteral("fusefat"), options({"rw+"}) << image_ << mountPoint_);
         break;
     case ImageKind::ExfatThroughFuse:

@@ -10,6 +10,7 @@ namespace testing {
 enum class ImageKind {
     Ext2WholeSeconds, // ext2 with 128-byte inodes, loop-mounted by the kernel
     FatThroughFuse,   // FAT32 through fusefat
+    Fat16ThroughFuse, // FAT16 through fusefat, as many small sticks are
     ExfatThroughFuse, // exFAT through exfat-fuse, on a loop device
     // NTFS through ntfs-3g on a loop device, as a stick is mounted: the type is "fuseblk", the source
     // the device. ntfs-3g gives no subtype, and takes any name Linux takes unless told windows_names.

@@ -18,16 +18,19 @@ namespace {
 // Holds the native path only: the drive table is read when the listing is asked for, never after.
 class NativeFolderListing : public FolderListing {
 public:
-    NativeFolderListing(QByteArray native, QString folder)
+    NativeFolderListing(QByteArray native, QString folder, bool readsBesideOthers)
         : native_(std::move(native))
-        , folder_(std::move(folder)) {}
+        , folder_(std::move(folder))
+        , readsBesideOthers_(readsBesideOthers) {}
     QList<FileEntry> read(const std::function<void()>& betweenParts) override {
         return filesAt(native_, folder_, ReadOnlyDetail::NotNeeded, betweenParts);
     }
+    bool readsBesideOthers() const override { return readsBesideOthers_; }
 
 private:
     const QByteArray native_;
     const QString folder_;
+    const bool readsBesideOthers_;
 };
 
 } // namespace
@@ -59,8 +62,9 @@ QList<FileEntry> filesAt(const QByteArray& native, const QString& folder, ReadOn
     return files;
 }
 
-std::unique_ptr<FolderListing> nativeFolderListing(QByteArray native, QString folder) {
-    return std::make_unique<NativeFolderListing>(std::move(native), std::move(folder));
+std::unique_ptr<FolderListing> nativeFolderListing(QByteArray native, QString folder,
+                                                   bool readsBesideOthers) {
+    return std::make_unique<NativeFolderListing>(std::move(native), std::move(folder), readsBesideOthers);
 }
 
 } // namespace host

@@ -22,6 +22,7 @@ QStringList subfolderNamesAt(const QByteArray& native, const QString& folder);
 QList<FileEntry> filesAt(const QByteArray& native, const QString& folder, ReadOnlyDetail detail,
                          const std::function<void()>& betweenParts);
 // The files, read when the listing is asked for, on any thread.
-std::unique_ptr<FolderListing> nativeFolderListing(QByteArray native, QString folder);
+// readsBesideOthers: whether its driver takes it beside other requests.
+std::unique_ptr<FolderListing> nativeFolderListing(QByteArray native, QString folder, bool readsBesideOthers);
 
 } // namespace host

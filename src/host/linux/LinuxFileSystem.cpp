@@ -3,6 +3,7 @@
 #include "host/HostError.h"
 #include "host/PathTexts.h"
 #include "host/linux/DrivePaths.h"
+#include "host/linux/DriverBounds.h"
 #include "host/linux/Fd.h"
 #include "host/linux/FolderListings.h"
 #include "host/linux/HeldFolderCopies.h"
@@ -142,7 +143,10 @@ QList<FileEntry> LinuxFileSystem::fileEntries(const QString& folder, ReadOnlyDet
 }
 
 std::unique_ptr<FolderListing> LinuxFileSystem::folderListing(const QString& folder) {
-    return nativeFolderListing(impl_->paths.parse(folder).native(), folder);
+    QByteArray native = impl_->paths.parse(folder).native();
+    // A folder whose driver takes only so many requests at once is read on its own, at its turn.
+    const bool bounded = requestsAtOnceAt(native) != 0;
+    return nativeFolderListing(std::move(native), folder, !bounded);
 }
 
 qint64 LinuxFileSystem::fileLength(const QString& file) {
@@ -259,6 +263,8 @@ TargetFolderTraits LinuxFileSystem::prepareTargetFolder(const QString& targetFol
     impl_->sweeper.sweep(folder.fd.get(), {folder.device, folder.inode}, source, betweenParts);
     TargetFolderTraits traits = impl_->targets.folderTraits(folder);
     traits.timeTick = std::max(traits.timeTick, timeTickOfType(static_cast<long>(sourceFileSystem.f_type)));
+    // The copies read the source as they write the target: its driver's bound counts too.
+    traits.copiesAtOnce = tighterBound(traits.copiesAtOnce, requestsAtOnceAt(source));
     return traits;
 }
 

@@ -2,6 +2,7 @@
 
 #include "host/HostError.h"
 #include "host/TargetNames.h"
+#include "host/linux/DriverBounds.h"
 #include "host/linux/FuseDrives.h"
 #include "host/linux/NetworkShares.h"
 
@@ -20,6 +21,8 @@ const DeviceTraits& TargetDevices::of(const OpenFolder& folder) {
         throw HostError(errorNumberForErrno(asOnItsDrive(folder.fd.get(), err)), folder.text);
     device.linuxOwn = onLinuxOwnFileSystem(folder.fd.get());
     device.fuse = !device.linuxOwn && onFuse(folder.fd.get());
+    if (device.fuse)
+        device.traits.copiesAtOnce = requestsAtOnceOn(folder.device);
     return byDevice_.emplace(folder.device, device).first->second;
 }
 

@@ -52,7 +52,7 @@ bool makesOnlyAsciiNames(int folder, const QByteArray& probeName) {
     if (made < 0)
         return errno != ENOSPC && errno != EDQUOT && errno != EIO && errno != EROFS;
     ::close(made);
-    ::unlinkat(folder, name.constData(), 0);
+    removeOwnFile(folder, name);
     return false;
 }
 
@@ -158,7 +158,7 @@ int findTargetTraits(int folder, TargetFolderTraits& traits, WriteHabits& habits
         Fd& file;
         ~Removal() {
             file.reset();
-            ::unlinkat(folder, name.constData(), 0);
+            removeOwnFile(folder, name);
         }
     } removal{folder, name, file};
 

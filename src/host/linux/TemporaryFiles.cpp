@@ -2,6 +2,7 @@
 
 #include "host/linux/InParts.h"
 
+#include <array>
 #include <cerrno>
 #include <ctime>
 #include <dirent.h>
@@ -116,6 +117,25 @@ int takeAsLeftover(int file) {
 
 } // namespace
 
+int removeOwnFile(int folder, const QByteArray& name) {
+    // Waits before each asking after the first, in milliseconds: under a second in all.
+    constexpr std::array<long, 7> pauses{0, 5, 10, 25, 50, 150, 500};
+    int err = 0;
+    for (const long pause : pauses) {
+        if (pause > 0) {
+            const struct timespec wait { 0, pause * 1000000 };
+            ::nanosleep(&wait, nullptr);
+        }
+        if (::unlinkat(folder, name.constData(), 0) == 0)
+            return 0;
+        err = errno;
+        // Only a file still held open is worth asking again for: a refusal that a share gives then.
+        if (err != EBUSY && err != EACCES && err != EPERM && err != ETXTBSY)
+            return err == ENOENT ? 0 : err;
+    }
+    return err;
+}
+
 int holdAsRunning(int file) {
     return lockFile(file, LOCK_SH);
 }
@@ -210,7 +230,7 @@ void LeftoverSweeper::removeLeftover(int folder, const QByteArray& name) {
     if (::unlinkat(folder, name.constData(), 0) == 0 || errno == ENOENT)
         return;
     file.reset();
-    ::unlinkat(folder, name.constData(), 0);
+    removeOwnFile(folder, name);
 }
 
 void LeftoverSweeper::settleAside(int folder, const QByteArray& name, const QByteArray& earlier) {
@@ -219,7 +239,7 @@ void LeftoverSweeper::settleAside(int folder, const QByteArray& name, const QByt
         return;
     struct stat named {};
     if (::fstatat(folder, earlier.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0) {
-        ::unlinkat(folder, name.constData(), 0); // its replacement took the name before the kill
+        removeOwnFile(folder, name); // its replacement took the name before the kill
         return;
     }
     if (errno == ENOENT)

@@ -26,6 +26,11 @@ QByteArray asideName(const QByteArray& earlierName);
 // The earlier name an aside name stands for; empty where name is no aside name.
 QByteArray earlierNameOf(const char* name);
 
+// Removes a closed file of the program's own (a draft, a probe): 0, or errno. A share may still hold the
+// file open for a moment after it was closed, and refuse its removal meanwhile: it is asked again, a
+// bounded while.
+int removeOwnFile(int folder, const QByteArray& name);
+
 // Makes an owner-only temporary file in folder under a fresh name, held as running from the moment it
 // can be seen under that name, so that no sweep of another copy takes it for a leftover. Gives errno.
 int createTemporary(int folder, QByteArray& name, Fd& file);

@@ -44,6 +44,7 @@ public:
     explicit FailingListing(HostError error)
         : error_(std::move(error)) {} // NOLINT(bugprone-throw-keyword-missing)
     QList<FileEntry> read(const std::function<void()>& /*betweenParts*/) override { throw error_; }
+    bool readsBesideOthers() const override { return true; }
 
 private:
     const HostError error_;
@@ -85,6 +86,8 @@ public:
         , target_(std::move(target)) {}
 
     void publish() override {
+        if (scripted_.beforeNaming)
+            scripted_.beforeNaming(source_, target_);
         real_->publish();
         ++scripted_.copies;
         if (scripted_.afterCopy)
@@ -138,7 +141,11 @@ public:
     ScriptedFolderCopies(const ScriptedFolderCopies&) = delete;
     ScriptedFolderCopies& operator=(const ScriptedFolderCopies&) = delete;
 
-    bool isNeeded(const QString& name, int timeTick) override { return real_->isNeeded(name, timeTick); }
+    bool isNeeded(const QString& name, int timeTick) override {
+        if (scripted_.beforeLook)
+            scripted_.beforeLook(joinPath(sourceFolder_, name), joinPath(targetFolder_, name));
+        return real_->isNeeded(name, timeTick);
+    }
 
     std::unique_ptr<PreparedCopy> prepare(const QString& name,
                                           const std::function<void()>& betweenSlices) override {

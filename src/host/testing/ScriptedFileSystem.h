@@ -54,6 +54,11 @@ public:
     // Runs when a copy of a folder's files stands ready beside its target, with the source and target
     // paths, on the thread that made it: before the copy takes its name, which may be much later.
     std::function<void(const QString&, const QString&)> afterPrepared;
+    // Runs before every look of "only where needed" at a folder's file, with the source and target paths,
+    // on the thread that looks: lets a test make the look fail with what it raises.
+    std::function<void(const QString&, const QString&)> beforeLook;
+    // Runs before a copy of a folder's files takes its name, with the source and target paths.
+    std::function<void(const QString&, const QString&)> beforeNaming;
     // Runs when a copy of a folder's files is no longer being made, whether it was made, failed or was
     // dropped, with the source and target paths, on the thread that made it.
     std::function<void(const QString&, const QString&)> preparationEnded;
