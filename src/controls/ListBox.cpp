@@ -65,7 +65,12 @@ int ListBox::row(const QString& text) const {
 
 QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex& index,
                                                               const QEvent* event) const {
-    if (selectionMode() != MultiSelection || (event != nullptr && event->type() != QEvent::KeyPress))
+    if (selectionMode() != MultiSelection)
+        return QListView::selectionCommand(index, event);
+    // A press that moves while held would toggle every entry it passes: a mark is one click's.
+    if (event != nullptr && event->type() == QEvent::MouseMove)
+        return QItemSelectionModel::NoUpdate;
+    if (event != nullptr && event->type() != QEvent::KeyPress)
         return QListView::selectionCommand(index, event);
     // The view would toggle every entry that its search by typed text reaches (it asks without an
     // event). Where a mark leaves a folder out of a copy, the keyboard only moves the focus, whatever
@@ -76,6 +81,15 @@ QItemSelectionModel::SelectionFlags ListBox::selectionCommand(const QModelIndex&
             return QItemSelectionModel::Toggle;
     }
     return QItemSelectionModel::NoUpdate;
+}
+
+void ListBox::keyPressEvent(QKeyEvent* event) {
+    // The view would mark every entry at Ctrl+A, which would leave every folder out of the copy.
+    if (selectionMode() == MultiSelection && event->matches(QKeySequence::SelectAll)) {
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
 }
 
 void ListBox::mousePressEvent(QMouseEvent* event) {

@@ -12,7 +12,8 @@ class SortedTexts;
 // moves the focus: a press of another button leaves both where they were, so that its handler reads
 // the entry focused before. With several entries to mark (MultiSelection), a left click and the space
 // bar each toggle the mark of one entry; typing an entry's text to jump to it, the arrow keys, Home,
-// End, PageUp and PageDown only move the focus. The texts are held once, in a plain list, rather than
+// End, PageUp and PageDown only move the focus, and Ctrl+A and a press that moves while held mark
+// nothing. The texts are held once, in a plain list, rather than
 // as an item object each: listing every folder of a large tree stays small.
 class ListBox : public QListView {
     Q_OBJECT
@@ -45,6 +46,7 @@ signals:
 protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
+    void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;

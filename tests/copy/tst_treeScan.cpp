@@ -168,6 +168,29 @@ private slots:
         QCOMPARE(form.txtPlakSelectedMap->toPlainText(), QStringLiteral("c:\\src\\zeta"));
         pressOn(list, beta, Qt::LeftButton);
         QCOMPARE(selectedRows(list), QList<int>{zeta});
+        // Ctrl+A, which would leave every folder out, marks nothing.
+        QTest::keyClick(&list, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(selectedRows(list), QList<int>{zeta});
+    }
+
+    // A press that moves while it is held toggles the entry pressed only, not every entry it passes.
+    void pressThatMovesMarksOneEntry() {
+        WindowFixture fixture;
+        frmDravelin& form = *fixture.form;
+        addTexts(*form.lstFindAllMaps, {QStringLiteral("c:\\data"), QStringLiteral("c:\\data\\a"),
+                                        QStringLiteral("c:\\data\\b"), QStringLiteral("c:\\data\\c")});
+        form.cmdExcludeDirs_Click();
+        controls::ListBox& list = *form.lstFindAllMaps;
+        QWidget* viewport = list.viewport();
+        const auto centreOf = [&](int row) { return list.visualRect(list.model()->index(row, 0)).center(); };
+        QTest::mousePress(viewport, Qt::LeftButton, {}, centreOf(1));
+        for (int row = 1; row <= 3; ++row) {
+            QMouseEvent move(QEvent::MouseMove, centreOf(row), viewport->mapToGlobal(centreOf(row)),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(viewport, &move);
+        }
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, centreOf(3));
+        QCOMPARE(selectedRows(list), QList<int>{1});
     }
 
     void leftClickTogglesAndShowsTheText() {
