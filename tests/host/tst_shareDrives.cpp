@@ -162,7 +162,7 @@ private slots:
                            "gphoto2:host=Camera",
                            "archive:host=file%253A%252F%252F%252Ftmp%252Fa.zip",
                            "smb-share:share=noserver",
-                           "not a mount spec"}
+                           "not a key of a mount"}
             << QStringList{"c: [/]"};
         QTest::newRow("shares among sticks, by where they lie")
             << QByteArray("40 27 8:33 / /media/anna/USB rw - vfat /dev/sdc1 rw\n"
@@ -319,17 +319,23 @@ private slots:
 
         mountInfo += gvfs.mountLine();
         QTemporaryDir dir;
+        int beforeUnmount = 0;
         {
             // A change of the machine's mount table stands for the gvfs mount's coming.
             testing::SmallFileSystem mounted(dir.path() + QStringLiteral("/m"), "64k");
             if (!mounted.mounted())
                 QSKIP(qPrintable(mounted.whyNot()));
-            QTRY_COMPARE_WITH_TIMEOUT(told, 1, 1000);
+            // One mount may reach the table as more than one change: each is a word, and at least one comes.
+            QTRY_VERIFY_WITH_TIMEOUT(told >= 1, 1000);
+            QTest::qWait(50);
+            beforeUnmount = told;
         }
         QCOMPARE(source->roots(), QList<QByteArray>{QFile::encodeName(gvfs.folder()) + "/sftp:host=server"});
-        QTRY_COMPARE_WITH_TIMEOUT(told, 2, 1000); // the unmount
+        QTRY_VERIFY_WITH_TIMEOUT(told > beforeUnmount, 1000); // the unmount
+        QTest::qWait(100);
+        const int beforeShare = told;
         gvfs.mount(QStringLiteral("dav:host=cloud,ssl=true"));
-        QTRY_COMPARE_WITH_TIMEOUT(told, 3, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(told > beforeShare, 2000);
         source->watch({});
     }
 };
