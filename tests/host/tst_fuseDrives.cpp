@@ -61,11 +61,7 @@ const QString bigFile = QStringLiteral("map2/groot.bin");
 constexpr qint64 bigBytes = qint64(1) << 20;
 
 QByteArray bigContent() {
-    QByteArray bytes;
-    bytes.reserve(bigBytes);
-    for (qint64 i = 0; bytes.size() < bigBytes; ++i)
-        bytes.append(QByteArray::number(i).rightJustified(8, '0'));
-    return bytes.left(bigBytes);
+    return countingBytes(bigBytes);
 }
 
 void makeTree(const QString& nativeRoot) {

@@ -53,11 +53,7 @@ constexpr qint64 bigBytes = qint64(3) << 20;
 const int treeFiles = static_cast<int>(smallFiles.size()) + 1;
 
 QByteArray bigContent() {
-    QByteArray bytes;
-    bytes.reserve(bigBytes);
-    for (qint64 i = 0; bytes.size() < bigBytes; ++i)
-        bytes.append(QByteArray::number(i).rightJustified(8, '0'));
-    return bytes.left(bigBytes);
+    return countingBytes(bigBytes);
 }
 
 void makeTree(const QString& nativeRoot) {

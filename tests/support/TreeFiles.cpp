@@ -31,6 +31,14 @@ void makeFiles(const QString& nativeRoot, const QStringList& relativePaths) {
     }
 }
 
+QByteArray countingBytes(qint64 size) {
+    QByteArray bytes;
+    bytes.reserve(size);
+    for (qint64 i = 0; bytes.size() < size; ++i)
+        bytes.append(QByteArray::number(i).rightJustified(8, '0'));
+    return bytes.left(size);
+}
+
 void setMtimeNs(const QString& nativePath, qint64 seconds, long nanoseconds) {
     const struct timespec times[2] = {{static_cast<time_t>(seconds), nanoseconds},
                                       {static_cast<time_t>(seconds), nanoseconds}};

@@ -2,6 +2,7 @@
 
 // Folder trees on disk for the copy tests: made with exact times, and pictured for comparison.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -10,6 +11,9 @@ namespace testing {
 // Makes the files below root, each with its own content and a modification time with nanoseconds.
 // A file whose name ends in "empty" stays empty.
 void makeFiles(const QString& nativeRoot, const QStringList& relativePaths);
+// Content of the given size that counts up in numbers of eight digits: no two blocks alike, so a part
+// copied to the wrong place or left out shows.
+QByteArray countingBytes(qint64 size);
 // Gives a file a modification time with nanoseconds, which a copy must keep exactly.
 void setMtimeNs(const QString& nativePath, qint64 seconds, long nanoseconds);
 

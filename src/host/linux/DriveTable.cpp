@@ -34,7 +34,7 @@ bool looksLikeDrive(const Mount& mount) {
            isUnder(mountPoint, "/mnt") || mountPoint == "/home";
 }
 
-// A share of gvfs by its address: its folder's name is a mount spec no one would read.
+// A share of gvfs by its address: its folder's name is gvfs's own key of the mount, which no one would read.
 QString entryText(QChar letter, const QByteArray& nativeRoot) {
     QString shown = gvfsShareAddress(nativeRoot);
     if (shown.isEmpty())

@@ -1,5 +1,7 @@
 #include "host/linux/DriverBounds.h"
 
+#include "host/linux/FuseDrives.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -9,14 +11,6 @@
 namespace host {
 
 namespace {
-
-// FUSE_SUPER_MAGIC: every FUSE mount, "fuse", "fuse.sshfs" and "fuseblk" alike.
-constexpr long fuseMagic = 0x65735546;
-
-// What FUSE mount types begin with: "fuse", "fuseblk", "fuse.sshfs".
-bool isFuseType(const QByteArray& type) {
-    return type.startsWith("fuse");
-}
 
 // The file system a FUSE driver serves from a file or a device, by the signature in its boot sector:
 // "fuseblk" names neither exfat-fuse nor ntfs-3g, and ntfs-3g on an image file is plain "fuse".
@@ -54,23 +48,27 @@ int requestsAtOnce(const Mount& mount) {
 }
 
 int requestsAtOnceOn(dev_t device, const QList<Mount>& mounts) {
-    for (qsizetype i = mounts.size() - 1; i >= 0; --i)
-        if (mounts[i].device == device)
-            return requestsAtOnce(mounts[i]);
-    return 0;
+    const Mount* mount = mountOfDevice(device, mounts);
+    return mount != nullptr ? requestsAtOnce(*mount) : 0;
 }
 
 int requestsAtOnceOn(dev_t device) {
     return requestsAtOnceOn(device, currentMounts());
 }
 
-int requestsAtOnceAt(const QByteArray& native) {
-    struct statfs fileSystem {};
+int DriverBounds::at(const QByteArray& native) {
     struct stat look {};
-    if (::statfs(native.constData(), &fileSystem) != 0 || static_cast<long>(fileSystem.f_type) != fuseMagic ||
-        ::stat(native.constData(), &look) != 0)
+    if (::stat(native.constData(), &look) != 0)
         return 0;
-    return requestsAtOnceOn(look.st_dev);
+    const auto known = byDevice_.find(look.st_dev);
+    if (known != byDevice_.end())
+        return known->second;
+    struct statfs fileSystem {};
+    if (::statfs(native.constData(), &fileSystem) != 0)
+        return 0;
+    const int bound =
+        static_cast<long>(fileSystem.f_type) == fuseSuperMagic ? requestsAtOnceOn(look.st_dev) : 0;
+    return byDevice_.emplace(look.st_dev, bound).first->second;
 }
 
 int tighterBound(int a, int b) {

@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <map>
+
 #include <sys/types.h>
 
 namespace host {
@@ -24,9 +26,19 @@ int requestsAtOnceOn(dev_t device, const QList<Mount>& mounts);
 // The same among the mounts of this process.
 int requestsAtOnceOn(dev_t device);
 
-// The same for the mount that serves the native path; 0 where it is not served through FUSE or cannot
-// be looked at (what reads it then meets the error).
-int requestsAtOnceAt(const QByteArray& native);
+// The bounds of the drives a run reads, by the native paths of their folders, each device's found once:
+// a tree copy asks for every folder, and the mount table and a boot sector are read for each new one.
+class DriverBounds {
+public:
+    // The bound of the mount that serves the native path; 0 where it is not served through FUSE or cannot
+    // be looked at (what reads it then meets the error).
+    int at(const QByteArray& native);
+    // Each run looks afresh: a drive may have been swapped.
+    void forget() { byDevice_.clear(); }
+
+private:
+    std::map<dev_t, int> byDevice_;
+};
 
 // The tighter of two bounds, either of which may be 0 (none).
 int tighterBound(int a, int b);

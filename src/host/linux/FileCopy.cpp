@@ -6,6 +6,7 @@
 #include "host/linux/CopyDraft.h"
 #include "host/linux/CopyFailures.h"
 #include "host/linux/Fd.h"
+#include "host/linux/FuseDrives.h"
 #include "host/linux/SourceFile.h"
 
 #include <array>
@@ -50,11 +51,11 @@ bool timeCannotBeKept(int err) {
 // An SFTP server without the extension for it renames no file over another: sshfs says EPERM, which is
 // no lack of rights (the copy was just made in that folder).
 bool refusedRenamingOverFile(int folder, const QByteArray& name, int err) {
-    constexpr long fuseMagic = 0x65735546;
     struct statfs fs {};
     struct stat existing {};
     return (err == EPERM || err == ENOSYS || err == EOPNOTSUPP) && ::fstatfs(folder, &fs) == 0 &&
-           fs.f_type == fuseMagic && ::fstatat(folder, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
+           fs.f_type == fuseSuperMagic &&
+           ::fstatat(folder, name.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 // Where a file system gave the published file a time of its own (FAT through FUSE gives a renamed file

@@ -17,13 +17,6 @@ namespace host {
 
 namespace {
 
-// FUSE_SUPER_MAGIC: every FUSE mount, "fuse", "fuse.sshfs" and "fuseblk" alike.
-constexpr long fuseMagic = 0x65735546;
-
-bool isFuseType(const QByteArray& type) {
-    return type.startsWith("fuse");
-}
-
 // The name the driver goes by: the mount type's subtype ("fuse.fusefat"), else a source that is no path
 // ("fusefat"): libfuse takes both from the program's name unless told otherwise.
 QByteArray driverName(const Mount& mount) {
@@ -153,7 +146,7 @@ void addDriverFiles(const QByteArray& procRoot, const Mount& mount, const QByteA
 
 bool onFuse(int fd) {
     struct statfs fs {};
-    return ::fstatfs(fd, &fs) == 0 && static_cast<long>(fs.f_type) == fuseMagic;
+    return ::fstatfs(fd, &fs) == 0 && static_cast<long>(fs.f_type) == fuseSuperMagic;
 }
 
 std::vector<Fd> fuseBackingStores(dev_t device, const QList<Mount>& mounts, const QByteArray& procRoot) {

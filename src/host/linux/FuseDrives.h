@@ -11,6 +11,13 @@
 
 namespace host {
 
+// FUSE_SUPER_MAGIC, the statfs type of every FUSE mount: "fuse", "fuse.sshfs" and "fuseblk" alike.
+inline constexpr long fuseSuperMagic = 0x65735546;
+// Whether a mount type is FUSE's: "fuse", "fuseblk", "fuse.sshfs".
+inline bool isFuseType(const QByteArray& type) {
+    return type.startsWith("fuse");
+}
+
 // Whether the open file or folder lies on a file system served through FUSE: a share over SSH
 // (sshfs), FAT or exFAT of a stick or an image (fusefat, exfat-fuse), NTFS (ntfs-3g). There syncfs
 // does not reach the disk: the driver is asked nothing, or only the kernel's side of it is written.

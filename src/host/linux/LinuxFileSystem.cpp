@@ -79,6 +79,7 @@ struct LinuxFileSystem::Impl {
     WriteWalk writes{paths};
     HeldSourceFolders sources{paths};
     PathLooks looks{paths, sources};
+    DriverBounds sourceBounds; // of the drives read
 };
 
 LinuxFileSystem::LinuxFileSystem(DriveTable drives, std::unique_ptr<DriveSource> source)
@@ -145,7 +146,7 @@ QList<FileEntry> LinuxFileSystem::fileEntries(const QString& folder, ReadOnlyDet
 std::unique_ptr<FolderListing> LinuxFileSystem::folderListing(const QString& folder) {
     QByteArray native = impl_->paths.parse(folder).native();
     // A folder whose driver takes only so many requests at once is read on its own, at its turn.
-    const bool bounded = requestsAtOnceAt(native) != 0;
+    const bool bounded = impl_->sourceBounds.at(native) != 0;
     return nativeFolderListing(std::move(native), folder, !bounded);
 }
 
@@ -248,6 +249,7 @@ void LinuxFileSystem::confineWritesTo(const QString& root) {
     impl_->sources.restart(impl_->writes.confined());
     // Each run looks at its targets afresh: a drive may have been swapped, a killed copy left files.
     impl_->targets.forget();
+    impl_->sourceBounds.forget();
     impl_->sweeper.forget();
     impl_->written.forget();
 }
@@ -264,7 +266,7 @@ TargetFolderTraits LinuxFileSystem::prepareTargetFolder(const QString& targetFol
     TargetFolderTraits traits = impl_->targets.folderTraits(folder);
     traits.timeTick = std::max(traits.timeTick, timeTickOfType(static_cast<long>(sourceFileSystem.f_type)));
     // The copies read the source as they write the target: its driver's bound counts too.
-    traits.copiesAtOnce = tighterBound(traits.copiesAtOnce, requestsAtOnceAt(source));
+    traits.copiesAtOnce = tighterBound(traits.copiesAtOnce, impl_->sourceBounds.at(source));
     return traits;
 }
 

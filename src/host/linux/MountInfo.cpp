@@ -45,6 +45,13 @@ QList<Mount> mountsFromMountInfo(const QByteArray& mountInfo) {
     return mounts;
 }
 
+const Mount* mountOfDevice(dev_t device, const QList<Mount>& mounts) {
+    for (qsizetype i = mounts.size() - 1; i >= 0; --i)
+        if (mounts[i].device == device)
+            return &mounts[i];
+    return nullptr;
+}
+
 QList<Mount> currentMounts() {
     QFile mountInfo(QStringLiteral("/proc/self/mountinfo"));
     return mountsFromMountInfo(mountInfo.open(QIODevice::ReadOnly) ? mountInfo.readAll() : QByteArray());

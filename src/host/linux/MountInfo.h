@@ -20,5 +20,8 @@ struct Mount {
 QList<Mount> mountsFromMountInfo(const QByteArray& mountInfo);
 // The mounts this process sees now.
 QList<Mount> currentMounts();
+// The mount that holds the device among the given mounts: the last one of it, which hides those before;
+// none where no mount holds it.
+const Mount* mountOfDevice(dev_t device, const QList<Mount>& mounts);
 
 } // namespace host

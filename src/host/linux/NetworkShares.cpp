@@ -35,10 +35,8 @@ ShareKind kindOf(const Mount& mount) {
 } // namespace
 
 ShareKind shareKindOf(dev_t device, const QList<Mount>& mounts) {
-    for (qsizetype i = mounts.size() - 1; i >= 0; --i)
-        if (mounts[i].device == device)
-            return kindOf(mounts[i]);
-    return {};
+    const Mount* mount = mountOfDevice(device, mounts);
+    return mount != nullptr ? kindOf(*mount) : ShareKind();
 }
 
 ShareKind shareKindOf(dev_t device) {

@@ -14,7 +14,7 @@ namespace {
 
 constexpr char kGvfsType[] = "fuse.gvfsd-fuse";
 
-// A gvfs folder's name is the location's mount spec: "smb-share:server=127.0.0.1,share=foto%20album",
+// A gvfs folder's name is gvfs's own key of the location: "smb-share:server=127.0.0.1,share=foto%20album",
 // its kind, then its keys in name order with their values percent-escaped.
 struct GvfsName {
     QByteArray kind;
