@@ -55,6 +55,20 @@ void ListBox::addText(const QString& text) {
     texts_->addText(text);
 }
 
+void ListBox::setHighlighted(const QStringList& texts) {
+    texts_->setHighlighted(texts);
+    for (int entry = 0; entry < count(); ++entry) {
+        if (texts_->isHighlighted(entry)) {
+            scrollTo(model()->index(entry, 0));
+            break;
+        }
+    }
+}
+
+bool ListBox::isHighlighted(int row) const {
+    return texts_->isHighlighted(row);
+}
+
 void ListBox::clear() {
     texts_->setTexts({});
 }

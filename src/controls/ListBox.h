@@ -38,6 +38,10 @@ public:
     void clear();
     // The entry whose text is text, or -1.
     int row(const QString& text) const;
+    // The entries with these texts stand out in another colour until the entries are replaced; they
+    // are not marked. The first of them is scrolled into sight.
+    void setHighlighted(const QStringList& texts);
+    bool isHighlighted(int row) const;
 
 signals:
     void mouseDown(int button, int shift, int x, int y);

@@ -1,5 +1,7 @@
 #include "controls/SortedTexts.h"
 
+#include <QColor>
+
 #include <algorithm>
 
 namespace controls {
@@ -9,9 +11,29 @@ int SortedTexts::rowCount(const QModelIndex& parent) const {
 }
 
 QVariant SortedTexts::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= texts_.size() || role != Qt::DisplayRole)
+    if (!index.isValid() || index.row() >= texts_.size())
         return {};
-    return texts_.at(index.row());
+    if (role == Qt::DisplayRole)
+        return texts_.at(index.row());
+    // Dark red on light amber: seen at a glance, and unlike the marked rows' colours.
+    if (!highlighted_.isEmpty() && highlighted_.contains(texts_.at(index.row()))) {
+        if (role == Qt::BackgroundRole)
+            return QColor(255, 226, 168);
+        if (role == Qt::ForegroundRole)
+            return QColor(150, 0, 0);
+    }
+    return {};
+}
+
+void SortedTexts::setHighlighted(const QStringList& texts) {
+    highlighted_ = QSet<QString>(texts.cbegin(), texts.cend());
+    if (!texts_.isEmpty())
+        emit dataChanged(index(0), index(static_cast<int>(texts_.size()) - 1),
+                         {Qt::BackgroundRole, Qt::ForegroundRole});
+}
+
+bool SortedTexts::isHighlighted(int row) const {
+    return row >= 0 && row < texts_.size() && highlighted_.contains(texts_.at(row));
 }
 
 void SortedTexts::setTexts(QStringList texts) {
@@ -19,6 +41,7 @@ void SortedTexts::setTexts(QStringList texts) {
     std::sort(texts.begin(), texts.end());
     beginResetModel();
     texts_ = std::move(texts);
+    highlighted_.clear();
     endResetModel();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QSet>
 #include <QStringList>
 
 namespace controls {
@@ -23,9 +24,14 @@ public:
     void addText(const QString& text);
     // The first row whose text is text, or -1.
     int row(const QString& text) const;
+    // Rows whose texts are among these stand out in another colour, until they are replaced; a row's
+    // mark is not touched.
+    void setHighlighted(const QStringList& texts);
+    bool isHighlighted(int row) const;
 
 private:
     QStringList texts_;
+    QSet<QString> highlighted_;
 };
 
 } // namespace controls

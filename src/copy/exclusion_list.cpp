@@ -31,6 +31,8 @@ void frmDravelin::cmdExcludeDirs_Click() {
     fraMapsAndSubMaps->setVisible(!fraMapsAndSubMaps->isVisible());
     if (fraMapsAndSubMaps->isVisible())
         fraMapsAndSubMaps->raise();
+    // The status box has less room below it while the list is shown, and more again once it is not.
+    fitStatusBox();
 }
 
 // Shows the whole text of the entry clicked last.

@@ -73,5 +73,6 @@ void frmDravelin::copyWithEngine(engine::CopyCommand command, engine::PasteRule 
         ErrorPath = result.errorPath;
         ErrorDetail = result.errorDetail;
         MoreErrors = result.moreErrors;
+        targetProblems_ = result.problems;
     }
 }

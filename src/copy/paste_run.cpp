@@ -1,4 +1,5 @@
 #include "controls/PaintThrottle.h"
+#include "controls/ShownNames.h"
 #include "engine/ErrorCapture.h"
 #include "host/PathTexts.h"
 #include "main/frmDravelin.h"
@@ -83,13 +84,15 @@ bool frmDravelin::targetInsideSource() {
 namespace {
 
 // The number and text of the error, then the file or folder it concerns: in a tree of thousands of
-// files the reason alone does not say where to look. Where the target refuses more of the copy, a last
-// line says how much more, so that all of it can be mended before the next Start.
+// files the reason alone does not say where to look. Where the target refuses more of the copy, a line
+// says how much more, and every further problem follows on a line of its own, so that all of it can be
+// mended before the next paste.
 QString failureHeading(qint32 errorNumber) {
     return QStringLiteral("Er is een fout opgetreden! Fout: ") + QString::number(errorNumber);
 }
 
-QString failureText(const DravelinPublicState& state, const QString& lineBreak) {
+QString failureText(const DravelinPublicState& state, const QList<engine::TargetProblem>& problems,
+                    const QString& lineBreak) {
     QString text = failureHeading(state.ErrorCode) + lineBreak +
                    QStringLiteral("Herstel de fout en begin opnieuw!") + lineBreak + QStringLiteral("FOUT:") +
                    lineBreak + host::errorText(state.ErrorCode, state.ErrorDetail);
@@ -97,6 +100,8 @@ QString failureText(const DravelinPublicState& state, const QString& lineBreak) 
         text += lineBreak + state.ErrorPath;
     if (state.MoreErrors > 0)
         text += lineBreak + QStringLiteral("en nog ") + QString::number(state.MoreErrors);
+    for (qsizetype k = 1; k < problems.size(); ++k)
+        text += lineBreak + targetProblemLine(problems[k]);
     return text;
 }
 
@@ -111,32 +116,21 @@ QString failureNotice(qint32 errorNumber, const QString& errorPath) {
 const QString copyStopped = QStringLiteral("Het kopiëren is afgebroken!");
 const QString copyDone = QStringLiteral("De kopieopdracht is uitgevoerd!");
 
-// The line of a failure text that gives the reason; the path follows it.
-constexpr int failureReasonLine = 3;
-
 } // namespace
 
 // The status box reads line feed and carriage return each as a line end of its own; one line
-// break of the program's messages is one line end there. The box is about one line high: it shows
-// the line firstShown at its top, and the whole status as its tooltip.
-void frmDravelin::showPasteStatus(const QString& text, int firstShown) {
-    const QString lines = QString(text).replace(LineBreak.text(), QStringLiteral("\n"));
+// break of the program's messages is one line end there. A name shows as the lists show it: a
+// backslash in it or a byte that is not UTF-8 has a stand-in that the font draws. The box grows to
+// show the whole status from its first line; the whole status is its tooltip too.
+void frmDravelin::showPasteStatus(const QString& text) {
+    const QString lines = controls::shownName(QString(text).replace(LineBreak.text(), QStringLiteral("\n")));
     txtPlakStatus->setPlainText(lines);
     txtPlakStatus->setToolTip(lines);
-    if (firstShown <= 0)
-        return;
-    // From the end back up to the line: it then stands at the top, with what follows below it.
-    QTextCursor cursor = txtPlakStatus->textCursor();
-    cursor.movePosition(QTextCursor::End);
-    txtPlakStatus->setTextCursor(cursor);
-    txtPlakStatus->ensureCursorVisible();
-    cursor.setPosition(txtPlakStatus->document()->findBlockByNumber(firstShown).position());
-    txtPlakStatus->setTextCursor(cursor);
-    txtPlakStatus->ensureCursorVisible();
+    fitStatusBox();
 }
 
 void frmDravelin::showPasteFailure() {
-    showPasteStatus(failureText(*this, LineBreak.text()), failureReasonLine);
+    showPasteStatus(failureText(*this, targetProblems_, LineBreak.text()));
 }
 
 void frmDravelin::runPastePanel() {
@@ -156,6 +150,7 @@ void frmDravelin::runPastePanel() {
     StopPressed = false;
     EndPressed = false;
     FilesCopied = 0;
+    targetProblems_.clear();
     for (std::size_t k = 1; k <= 3; ++k) {
         if (CopyMode[k]) {
             lblOpdracht[0]->setText(mnuCopyUpIndexItem[k]->text());
@@ -173,7 +168,7 @@ void frmDravelin::runPastePanel() {
     }
 
     // Ready
-    showPasteStatus(QStringLiteral("Druk op start om te beginnen of op End om te annuleren!"));
+    showReadyStatus();
     cmdPlakStart->setEnabled(true);
     cmdPlakStop->setEnabled(false);
     cmdPlakEnd->setEnabled(true);
@@ -197,6 +192,7 @@ void frmDravelin::runPastePanel() {
     ErrorPath.clear();
     ErrorDetail.clear();
     MoreErrors = 0;
+    targetProblems_.clear();
     showPasteStatus(QStringLiteral("Druk op Stop om te stoppen!"));
     copyBeginsOnDesktop();
     try {
@@ -228,8 +224,8 @@ void frmDravelin::runPastePanel() {
     closePastePanel();
 }
 
-// The scan of the source tree, with every button of the panel disabled. Returns false when the tree
-// could not be listed whole; the panel then shows the error.
+// The scan of the source tree, and the look at what the targets cannot hold, with every button of the
+// panel disabled. Returns false when the tree could not be listed whole; the panel then shows the error.
 bool frmDravelin::scanSourceTree() {
     for (QPushButton* button : {cmdPlakStart, cmdPlakStop, cmdPlakEnd, cmdExcludeDirs})
         button->setEnabled(false);
@@ -239,6 +235,8 @@ bool frmDravelin::scanSourceTree() {
     keepAwakeForPaste();
     try {
         engine::captureError(scan, [] { modDravelin::FindAllMapsSub(); });
+        if (scan.errorNumber == 0)
+            lookForTargetProblems();
     } catch (...) {
         letSleepAfterPaste();
         throw;

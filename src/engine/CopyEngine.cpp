@@ -2,6 +2,7 @@
 
 #include "engine/ErrorCapture.h"
 #include "engine/PasteRun.h"
+#include "engine/TargetPaths.h"
 #include "engine/TargetSurvey.h"
 
 #include <optional>
@@ -24,6 +25,20 @@ public:
 private:
     host::FileSystem& fileSystem_;
 };
+
+// A paste the targets refuse ends as a copy ends at its first folder: the panel shows the folder pair,
+// the count and the target drive's figures. Where the figures cannot be had, the refusal stays the
+// error given.
+void showRefusedPaste(const CopyRequest& request, CopyProgress& progress, qint32 filesCopied) {
+    CopyResult figures;
+    captureError(figures, [&] {
+        progress.showFilesCopied(filesCopied);
+        if (request.command == CopyCommand::FolderTree)
+            progress.showFolders(request.source, request.target);
+        else
+            progress.showFolders(withBackslash(request.source), withBackslash(request.target));
+    });
+}
 
 } // namespace
 
@@ -63,11 +78,14 @@ CopyResult CopyEngine::run(const CopyRequest& request, CopyProgress& progress) {
     // What the targets cannot hold is said before anything is written, all of it at once.
     bool stopped = false;
     captureError(result, [&] {
-        TargetProblems problems = surveyTargets(fileSystem_, request, progress);
-        result.moreErrors = problems.more;
+        const TargetProblems problems = surveyTargets(fileSystem_, request, progress);
         stopped = problems.stopped;
-        if (problems.first)
-            throw *problems.first;
+        if (problems.found.isEmpty())
+            return;
+        result.problems = problems.found;
+        result.moreErrors = static_cast<qint32>(problems.found.size() - 1);
+        showRefusedPaste(request, progress, result.filesCopied);
+        throw *problems.first();
     });
     if (result.errorNumber == 0 && !stopped)
         copy(request, progress, result);
@@ -82,6 +100,11 @@ CopyResult CopyEngine::run(const CopyRequest& request, CopyProgress& progress) {
         result.errorDetail = flushed.errorDetail;
     }
     return result;
+}
+
+QList<TargetProblem> CopyEngine::lookThrough(const CopyRequest& request, CopyProgress& progress) {
+    const WritesConfined confined(fileSystem_, request.target);
+    return surveyTargets(fileSystem_, request, progress).found;
 }
 
 void CopyEngine::copyFileStep(const QString& sourceFile, const QString& targetFile,

@@ -32,6 +32,12 @@ public:
     // file always finishes. An error ends the paste and is given in the result, never raised.
     CopyResult run(const CopyRequest& request, CopyProgress& progress);
 
+    // Everything the targets of the paste cannot hold, found before it is started, so that the user can
+    // mark or mend all of it first: the targets' traits are found as a run finds them (its probe is
+    // gone again), and nothing of the copy is written. The run looks again, with the marks made
+    // meanwhile. Raises what fails; Stop and Exit end it with what was found so far.
+    QList<TargetProblem> lookThrough(const CopyRequest& request, CopyProgress& progress);
+
     // One file, replacing: copied, counted in filesCopied and shown with its folder pair. Raises what
     // fails; a failure of the figures leaves the file copied and counted.
     void copyFileStep(const QString& sourceFile, const QString& targetFile, const QString& sourceFolder,

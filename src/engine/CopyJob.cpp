@@ -130,6 +130,12 @@ void CopyJob::startFileStep(const FileStep& step) {
     });
 }
 
+void CopyJob::startLook(const CopyRequest& request) {
+    start([this, request](Progress& progress) {
+        captureError(result_, [&] { result_.problems = engine_.lookThrough(request, progress); });
+    });
+}
+
 void CopyJob::requestStop() {
     stop_.store(true, std::memory_order_release);
 }

@@ -69,6 +69,9 @@ public:
     // marks: the folders of a tree copy marked in the exclusion list when the copy starts, by index.
     void startCopy(const CopyRequest& request, const QList<bool>& marks);
     void startFileStep(const FileStep& step);
+    // What the targets of a paste cannot hold, looked for before it starts; in result(): the problems,
+    // and the error that kept the look from its end.
+    void startLook(const CopyRequest& request);
 
     // No file after the one during which this is called.
     void requestStop();

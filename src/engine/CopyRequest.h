@@ -40,13 +40,24 @@ struct CopyRequest {
     qint32 filesCopiedBefore = 0;
 };
 
+// One thing the targets of a paste cannot hold, found before anything is written.
+struct TargetProblem {
+    qint32 errorNumber = 0;
+    QString path;   // the file or folder it concerns
+    QString detail; // what exactly is wrong there
+    // The folders of a tree copy it lies in, by their index in CopyRequest::folders: the folder of a
+    // file, which marked leaves the file out, or the folders whose own names are wrong.
+    QList<int> folders;
+};
+
 // How a paste ended.
 struct CopyResult {
-    qint32 errorNumber = 0; // the number of the error that ended it; 0 = none
-    QString errorPath;      // the file or folder that error concerns, where it names one
-    QString errorDetail;    // what exactly is wrong there, where the number alone does not say it
-    qint32 moreErrors = 0;  // how many more the target would refuse, found before anything was written
-    qint32 filesCopied = 0; // files copied in the run so far, those before included
+    qint32 errorNumber = 0;        // the number of the error that ended it; 0 = none
+    QString errorPath;             // the file or folder that error concerns, where it names one
+    QString errorDetail;           // what exactly is wrong there, where the number alone does not say it
+    qint32 moreErrors = 0;         // how many more the target would refuse, found before anything was written
+    QList<TargetProblem> problems; // all that the target would refuse, the one that ended it first
+    qint32 filesCopied = 0;        // files copied in the run so far, those before included
 };
 
 } // namespace engine

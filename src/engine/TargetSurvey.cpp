@@ -8,22 +8,27 @@
 
 namespace engine {
 
-void TargetProblems::add(host::HostError problem) {
-    if (first)
-        ++more;
-    else
-        first.emplace(std::move(problem));
+void TargetProblems::add(const host::HostError& problem, QList<int> folders) {
+    found.append({problem.number(), problem.path(), problem.detail(), std::move(folders)});
+}
+
+std::optional<host::HostError> TargetProblems::first() const {
+    if (found.isEmpty())
+        return std::nullopt;
+    return host::HostError(found.first().errorNumber, found.first().path, found.first().detail);
 }
 
 namespace {
 
 // One target folder of the paste, with what will be written into it.
 struct PlannedFolder {
-    QString source;          // the source folder, ending in a backslash
-    QString target;          // the target folder as the copy names it
-    QStringList subfolders;  // names of the folders the copy makes in it
-    bool filesToo = true;    // whether its files are copied (not marked)
-    QStringList checkedOnly; // where only the checked files of the list are copied: their names
+    QString source;              // the source folder, ending in a backslash
+    QString target;              // the target folder as the copy names it
+    int index = -1;              // its place in the tree's folder list; -1 outside a tree
+    QStringList subfolders;      // names of the folders the copy makes in it
+    QList<int> subfolderIndexes; // and their places in the list
+    bool filesToo = true;        // whether its files are copied (not marked)
+    QStringList checkedOnly;     // where only the checked files of the list are copied: their names
     bool onlyChecked = false;
     host::TargetFolderTraits traits;
 };
@@ -60,34 +65,54 @@ public:
                  fileSystem_.fileEntries(folder.source, host::ReadOnlyDetail::NotNeeded))
                 files.append(entry.name);
         if (!files.isEmpty() && !traits.keepsTimes && request_.rule == PasteRule::OnlyWhereNeeded)
-            problems.add(host::HostError(host::errors::TimeNotKept, folderForm(folder.target)));
+            problems.add(host::HostError(host::errors::TimeNotKept, folderForm(folder.target)),
+                         folder.index < 0 ? QList<int>() : QList<int>{folder.index});
         const QString T = withBackslash(folder.target);
-        QHash<QString, std::pair<QString, bool>> byFoldedName;
-        const auto lookAtName = [&](const QString& name, bool isFolder) {
+        // A problem of a file lies in this folder: marked, the file is left out. A folder's own name
+        // lies in that folder's entry: a marked folder is still made, so only another name mends it.
+        const QList<int> here = folder.index < 0 ? QList<int>() : QList<int>{folder.index};
+        const auto entryOf = [&](int folderIndex) {
+            return folderIndex < 0 ? QList<int>() : QList<int>{folderIndex};
+        };
+        struct Named {
+            QString name;
+            bool isFolder;
+            int index;
+        };
+        QHash<QString, Named> byFoldedName;
+        const auto lookAtName = [&](const QString& name, bool isFolder, int index) {
             const QString why = host::whyTargetCannotHold(name, traits);
             if (!why.isEmpty())
-                problems.add(host::HostError(host::errors::NameNotAllowed, T + name, why));
+                problems.add(host::HostError(host::errors::NameNotAllowed, T + name, why),
+                             isFolder ? entryOf(index) : here);
             if (!traits.foldsNames)
                 return;
             const QString folded = host::foldedName(name);
             const auto twin = byFoldedName.constFind(folded);
             if (twin == byFoldedName.constEnd()) {
-                byFoldedName.insert(folded, {name, isFolder});
+                byFoldedName.insert(folded, {name, isFolder, index});
                 return;
             }
+            QList<int> where = here;
+            if (twin->isFolder && isFolder)
+                where = entryOf(twin->index) + entryOf(index);
             problems.add(host::HostError(host::errors::NamesFoldTogether,
-                                         T + twin->first + QStringLiteral(" en ") + T + name,
-                                         twinsText(twin->second, isFolder)));
+                                         T + twin->name + QStringLiteral(" en ") + T + name,
+                                         twinsText(twin->isFolder, isFolder)),
+                         where);
         };
-        for (const QString& name : folder.subfolders)
-            lookAtName(name, true);
+        for (qsizetype k = 0; k < folder.subfolders.size(); ++k)
+            lookAtName(folder.subfolders[k], true,
+                       k < folder.subfolderIndexes.size() ? folder.subfolderIndexes[k] : -1);
         for (const QString& name : files) {
-            lookAtName(name, false);
+            lookAtName(name, false, -1);
+            // Named as the file the copy would make, as every other problem is.
             if (traits.largestFile > 0 && fileSystem_.fileLength(folder.source + name) > traits.largestFile)
-                problems.add(host::HostError(host::errors::FileTooLarge, folder.source + name,
+                problems.add(host::HostError(host::errors::FileTooLarge, T + name,
                                              QStringLiteral("het doelstation houdt ten hoogste ") +
                                                  QLocale::system().toString(traits.largestFile) +
-                                                 QStringLiteral(" bytes per bestand")));
+                                                 QStringLiteral(" bytes per bestand")),
+                             here);
         }
     }
 
@@ -106,6 +131,7 @@ QList<PlannedFolder> plannedTree(const CopyRequest& request) {
     indexOf.reserve(folders.size());
     for (qsizetype i = 0; i < folders.size(); ++i) {
         PlannedFolder folder;
+        folder.index = static_cast<int>(i);
         folder.source = withBackslash(i == 0 ? request.source : folders[i]);
         folder.target = i == 0 ? request.target
                                : mappedTargetPath(targetRootWithBackslash,
@@ -113,8 +139,10 @@ QList<PlannedFolder> plannedTree(const CopyRequest& request) {
         indexOf.insert(folders[i], i);
         if (i > 0) {
             const auto parent = indexOf.constFind(folders[i].left(folders[i].lastIndexOf(QLatin1Char('\\'))));
-            if (parent != indexOf.constEnd())
+            if (parent != indexOf.constEnd()) {
                 planned[*parent].subfolders.append(lastName(folders[i]));
+                planned[*parent].subfolderIndexes.append(static_cast<int>(i));
+            }
         }
         planned.append(std::move(folder));
     }
@@ -129,7 +157,9 @@ TargetProblems surveyTargets(host::FileSystem& fileSystem, const CopyRequest& re
     if (request.command == CopyCommand::FolderTree) {
         planned = plannedTree(request);
     } else {
-        PlannedFolder folder{withBackslash(request.source), request.target, {}, true, {}, false, {}};
+        PlannedFolder folder;
+        folder.source = withBackslash(request.source);
+        folder.target = request.target;
         if (request.command == CopyCommand::CheckedFiles) {
             folder.onlyChecked = true;
             for (const ListedFile& file : request.files)

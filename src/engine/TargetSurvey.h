@@ -9,14 +9,15 @@
 
 namespace engine {
 
-// What the targets of a paste cannot hold, found before anything is written: the first in the order the
-// copy would meet it, and how many more there are, so that the user can mend or mark them all at once.
+// What the targets of a paste cannot hold, found before anything is written, in the order the copy would
+// meet it, so that the user can mend or mark all of it at once.
 struct TargetProblems {
-    std::optional<host::HostError> first;
-    qint32 more = 0;
+    QList<TargetProblem> found;
     bool stopped = false; // Stop was pressed while the paste was looked through: nothing is copied
 
-    void add(host::HostError problem);
+    void add(const host::HostError& problem, QList<int> folders);
+    // The error of the first, which ends the paste.
+    std::optional<host::HostError> first() const;
 };
 
 // Looks through everything the paste would write, each folder with the traits of the file system it

@@ -50,7 +50,7 @@ struct Control;
 //   src/main/   construction and places, start-up, Exit, Help, DisableEnableFormSub
 //   src/panes/  drives.cpp, folders_and_files.cpp, filter.cpp
 //   src/copy/   copy_command.cpp, paste_run.cpp, paste_on_desktop.cpp, job_panel.cpp,
-//               file_copy_step.cpp, folder_copies.cpp, exclusion_list.cpp
+//               file_copy_step.cpp, folder_copies.cpp, exclusion_list.cpp, target_problems.cpp
 // What a paste does with files is the copy engine's (src/engine/), on a copy job's thread; the window's
 // copy procedures build its request, show what it reports and pass on what the user asks.
 class frmDravelin : public QMainWindow, public DravelinPublicState, private DravelinPrivateState {
@@ -226,6 +226,9 @@ protected:
 private:
     void buildWindow();
     void placeControls();
+    // Grows the status box until the whole status shows, as far as the window has room below the
+    // exclusion list, and shrinks it back; the buttons under it move with it.
+    void fitStatusBox();
     void connectEvents();
     void ChangeDriveUpSub();
     void ChangeDriveDownSub();
@@ -256,8 +259,13 @@ private:
     bool drivesChanged_ = false;
     // Looks again while the window cannot follow the drives yet (a modal box, the start-up).
     QTimer* drivesRetry_ = nullptr;
+    // What the targets of the paste cannot hold: found before Start for a tree, or given by the run
+    // that it ended.
+    QList<engine::TargetProblem> targetProblems_;
     // Every control with the row of the layout it was made from, and the style that grows its parts.
     std::vector<std::pair<QWidget*, const layout::Control*>> placed_;
+    // How many pixels the status box has grown beyond its place to show the whole status.
+    int statusGrowth_ = 0;
     controls::ScaledStyle* scaledStyle_ = nullptr;
 
     // Runs work; a host error that ends it is a beep (a folder or drive that cannot be read now).
@@ -280,8 +288,11 @@ private:
     void runPastePanel();
     bool scanSourceTree();
     void runCopyRoutine();
-    void showPasteStatus(const QString& text, int firstShown = 0);
+    void showPasteStatus(const QString& text);
     void showPasteFailure();
+    // src/copy/target_problems.cpp
+    void lookForTargetProblems();
+    void showReadyStatus();
     // src/copy/paste_on_desktop.cpp
     void keepAwakeForPaste();
     void letSleepAfterPaste();
@@ -301,3 +312,6 @@ private:
 
 // Text of a path label: one blank, then the path.
 QString pathLabelText(const QString& path);
+
+// A line of the status for one thing the target cannot hold: its name, then what is wrong.
+QString targetProblemLine(const engine::TargetProblem& problem);

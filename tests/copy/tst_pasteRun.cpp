@@ -17,6 +17,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 
@@ -427,47 +428,101 @@ private slots:
         QVERIFY(fixture.form->fraUp->isEnabled());
     }
 
-    // What the target cannot hold is all found before anything is written: the status gives the first,
-    // what exactly is wrong with it, and how many more there are; the next run starts afresh.
-    void problemsFoundBeforeTheRunAreCounted() {
+    // What the target cannot hold is all found before anything is written. With no list to mark (the
+    // folder's own files, the checked files) the refusal stays: the status gives the first, what exactly
+    // is wrong with it, how many more there are and each of them on a line, a name with a backslash
+    // drawn as the lists draw it; the panel shows the count, the folders and the target drive's figures
+    // as after any run.
+    void problemsFoundBeforeTheRunAreListed_data() {
+        QTest::addColumn<int>("command");
+        QTest::newRow("the folder's files") << 1;
+        QTest::newRow("the checked files") << 3;
+    }
+    void problemsFoundBeforeTheRunAreListed() {
+        QFETCH(int, command);
         WindowFixture fixture;
-        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")),
-                  {"a.txt", "plan:1.txt", "plan:2.txt", "FAQ", "faq"});
+        const QStringList names{"a.txt", "a\\b.txt", "plan:1.txt", "plan:2.txt", "FAQ", "faq"};
+        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), names);
         host::TargetFolderTraits fat;
         fat.foldsNames = true;
         fat.windowsNames = true;
         fixture.fs.claimedTraits = fat;
         createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
-        requestCopy(fixture, QStringLiteral("c:\\src"), 1, QStringLiteral("d:\\dst"));
+        requestCopy(fixture, QStringLiteral("c:\\src"), command, QStringLiteral("d:\\dst"),
+                    command == 3
+                        ? QStringList{"a.txt", "plan:1.txt", "plan:2.txt", "FAQ", "faq", "a\uF05Cb.txt"}
+                        : QStringList{});
+        PasteDriver driver(fixture);
+        QStringList shown;
+        driver.whenFinished = [&] {
+            const frmDravelin& form = *fixture.form;
+            shown =
+                QStringList{form.lblFilesCopied->text(), form.lblBronMap->text(), form.lblDoelMap->text()};
+            QVERIFY(!form.lblBytesMax->text().isEmpty());
+            QVERIFY(!form.lblBytesFree->text().isEmpty());
+        };
+        driver.paste(1);
 
-        QStringList expected =
-            failureLines(host::errors::NamesFoldTogether, QStringLiteral("d:\\dst\\FAQ en d:\\dst\\faq"));
-        expected[3] += QStringLiteral(": deze twee bestanden worden één");
-        expected.append(QStringLiteral("en nog 2"));
-        QCOMPARE(lines(statusAfterPaste(fixture, 1)), expected);
+        QStringList expected = failureLines(host::errors::NameNotAllowed, QStringLiteral("d:\\dst\\a∖b.txt"));
+        expected[3] += QStringLiteral(": een backslash (\\)");
+        expected << QStringLiteral("en nog 3")
+                 << QStringLiteral(
+                        "d:\\dst\\FAQ en d:\\dst\\faq — Hoofdletters tellen niet op het doelstation: "
+                        "deze twee bestanden worden één")
+                 << QStringLiteral(
+                        "d:\\dst\\plan:1.txt — Deze naam kan niet op het doelstation: een dubbele punt (:)")
+                 << QStringLiteral(
+                        "d:\\dst\\plan:2.txt — Deze naam kan niet op het doelstation: een dubbele punt (:)");
+        QCOMPARE(lines(driver.closingStatus), expected);
+        QCOMPARE(shown, (QStringList{"0", "c:\\src\\", "d:\\dst\\"}));
         QCOMPARE(fixture.form->FilesCopied, 0);
         QVERIFY(QDir(fixture.drives.native(QStringLiteral("d:\\dst"))).isEmpty());
     }
 
-    // The status box is about one line high: a failure shows its reason there rather than its first
-    // line, and the whole status, the file included, as the box's tooltip.
-    void failureShowsItsReasonInTheBox() {
+    // The status box shows the whole status from its first line, without a scroll: it grows while it
+    // holds more lines than it has room for, and the buttons under it and the exclusion list under the
+    // panel move down, covered by nothing. A status of one line keeps the box's drawn height.
+    void statusShowsWhole() {
         WindowFixture fixture;
-        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), {"a.txt"});
-        fixture.fs.failingCopyTargets.insert(QStringLiteral("d:\\dst\\a.txt"), host::errors::DiskFull);
+        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), {"a.txt", "b:1", "b:2", "b:3", "b:4"});
+        host::TargetFolderTraits fat;
+        fat.windowsNames = true;
+        fixture.fs.claimedTraits = fat;
         createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
         requestCopy(fixture, QStringLiteral("c:\\src"), 1, QStringLiteral("d:\\dst"));
+        const frmDravelin& form = *fixture.form;
+        const QPlainTextEdit& box = *form.txtPlakStatus;
+        const int drawnHeight = box.height();
         PasteDriver driver(fixture);
-        QString shownAtTheTop;
-        QString tip;
+        int readyHeight = 0;
+        driver.whenReady = [&] { readyHeight = box.height(); };
+        int lastLineBottom = 0;
+        int firstLineTop = -1;
+        int shownHeight = 0;
+        int blocks = 0;
         driver.whenFinished = [&] {
-            const QPlainTextEdit& box = *fixture.form->txtPlakStatus;
-            shownAtTheTop = box.cursorForPosition(QPoint(2, 2)).block().text();
-            tip = box.toolTip();
+            QTextCursor cursor(box.document());
+            firstLineTop = box.cursorRect(cursor).top();
+            cursor.movePosition(QTextCursor::End);
+            lastLineBottom = box.cursorRect(cursor).bottom();
+            shownHeight = box.viewport()->height();
+            blocks = box.document()->blockCount();
+            QCOMPARE(box.verticalScrollBar()->value(), 0);
+            const QRect boxPlace(box.mapTo(&form, QPoint(0, 0)), box.size());
+            const QRect startPlace(form.cmdPlakStart->mapTo(&form, QPoint(0, 0)), form.cmdPlakStart->size());
+            QVERIFY(boxPlace.bottom() < startPlace.top());
+            QVERIFY(form.fraPlak->geometry().contains(
+                form.cmdPlakStart->geometry().translated(form.fraPlak->geometry().topLeft())));
         };
         driver.paste(1);
-        QCOMPARE(shownAtTheTop, host::errorText(host::errors::DiskFull));
-        QCOMPARE(lines(tip), failureLines(host::errors::DiskFull, QStringLiteral("d:\\dst\\a.txt")));
+
+        QCOMPARE(blocks, 9);
+        QVERIFY(firstLineTop >= 0);
+        QVERIFY2(lastLineBottom <= shownHeight,
+                 qPrintable(QStringLiteral("%1 of %2").arg(lastLineBottom).arg(shownHeight)));
+        QCOMPARE(box.toolTip(), box.toPlainText());
+        QCOMPARE(readyHeight, drawnHeight);
+        QVERIFY(box.height() > drawnHeight);
     }
 
     // Nothing is said before the copies are on the disk: every run ends with one flush, a write-back

@@ -119,6 +119,47 @@ private slots:
         QVERIFY(filesPicture(fixture.native(QStringLiteral("d:\\dst"))).isEmpty());
     }
 
+    // Before Start, the same tree is looked through without writing a thing: every problem with its
+    // name, what is wrong, and the folders of the list it lies in (a file's folder, which marked leaves
+    // it out; folders whose own names are wrong); the run that follows still refuses the first.
+    void lookBeforeStartFindsEveryProblemAndItsFolder() {
+        EngineFixture fixture;
+        makeFiles(fixture.native(QStringLiteral("c:\\src")),
+                  {"top.txt", "doc/FAQ.html", "doc/faq.html", "doc/x/plan:2024.txt", "foto/Vakantie/a.jpg",
+                   "foto/vakantie/b.jpg", "z/notes."});
+        fixture.fs.claimedTraits = windowsTarget();
+        createFolder(fixture.native(QStringLiteral("d:\\dst")));
+        const engine::CopyRequest request = folderTree(fixture.engine, QStringLiteral("c:\\src"),
+                                                       QStringLiteral("d:\\dst"), PasteRule::ReplaceAll);
+
+        const QList<engine::TargetProblem> problems = fixture.engine.lookThrough(request, fixture.progress);
+
+        QStringList found;
+        for (const engine::TargetProblem& problem : problems) {
+            QStringList folders;
+            for (const int index : problem.folders)
+                folders.append(request.folders.value(index));
+            found.append(QString::number(problem.errorNumber) + QLatin1Char(' ') + problem.path +
+                         QStringLiteral(": ") + problem.detail + QStringLiteral(" in ") +
+                         folders.join(QStringLiteral(", ")));
+        }
+        QCOMPARE(found,
+                 (QStringList{
+                     "86 d:\\dst\\doc\\FAQ.html en d:\\dst\\doc\\faq.html: deze twee bestanden worden één "
+                     "in c:\\src\\doc",
+                     "85 d:\\dst\\doc\\x\\plan:2024.txt: een dubbele punt (:) in c:\\src\\doc\\x",
+                     "86 d:\\dst\\foto\\Vakantie en d:\\dst\\foto\\vakantie: deze twee mappen worden één "
+                     "in c:\\src\\foto\\Vakantie, c:\\src\\foto\\vakantie",
+                     "85 d:\\dst\\z\\notes.: een punt aan het eind in c:\\src\\z"}));
+        QVERIFY(QDir(fixture.native(QStringLiteral("d:\\dst")))
+                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                    .isEmpty());
+        QCOMPARE(fixture.fs.copies, 0);
+        const engine::CopyResult run = fixture.run(request);
+        QCOMPARE(run.problems.size(), problems.size());
+        QCOMPARE(run.errorPath, problems.first().path);
+    }
+
     // Each folder is looked at with the traits of the file system it lies on: twins below a FAT stick
     // mounted inside the target end the run, the same twins beside it on the target's own file system
     // do not, and a stick's folders that would merge are named as folders.
@@ -168,7 +209,7 @@ private slots:
             << QStringLiteral("d:\\dst\\stick\\café.txt");
         QTest::newRow("a file larger than FAT holds")
             << QStringLiteral("stick/groot.bin") << host::errors::FileTooLarge
-            << QStringLiteral("c:\\src\\stick\\groot.bin");
+            << QStringLiteral("d:\\dst\\stick\\groot.bin");
     }
     void realStickInsideTheTarget() {
         QFETCH(QString, file);
@@ -248,9 +289,7 @@ private slots:
 
         const engine::CopyResult result = paste(fixture, command, rule, {"a.txt", name});
 
-        const QString at =
-            error == host::errors::FileTooLarge ? QStringLiteral("c:\\src\\") : QStringLiteral("d:\\dst\\");
-        QCOMPARE(outcome(result), outcome(0, error, at + name));
+        QCOMPARE(outcome(result), outcome(0, error, QStringLiteral("d:\\dst\\") + name));
         QCOMPARE(result.errorDetail, detail);
         QCOMPARE(fixture.fs.copies, 0);
     }
