@@ -8,9 +8,32 @@
 #   bash tools/screenshots.sh /tmp/4k 3840x2160 2   a 4K screen at a device pixel ratio of 2
 #   bash tools/screenshots.sh --sizes               docs/screenshots/sizes/: the chosen source and the
 #                                                   paste panel with its exclusion list on five screens
+#   bash tools/screenshots.sh --refusal             docs/screenshots/sizes/: a tree onto an exFAT stick
+#                                                   that cannot hold all of it, before and after Start,
+#                                                   at 1024 × 768 and 800 × 600 (root: it mounts the stick)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+if [ "${1:-}" = --refusal ]; then
+    sizes=docs/screenshots/sizes
+    mkdir -p "$sizes"
+    bash tools/setup.sh exfatprogs exfat-fuse
+    for size in 1024x768 800x600; do
+        work=$(mktemp -d)
+        truncate -s 32M "$work/stick.img"
+        mkfs.exfat "$work/stick.img" >/dev/null
+        loop=$(losetup --find --show "$work/stick.img")
+        mkdir "$work/stick"
+        mount.exfat-fuse "$loop" "$work/stick"
+        bash "$PWD/tools/screenshots.sh" "$work/set" "$size" 1 "$work/stick" || true
+        umount "$work/stick"
+        losetup -d "$loop"
+        cp "$work/set/weigering-voor-start.png" "$sizes/$size-weigering-voor-start.png"
+        cp "$work/set/weigering-na-start.png" "$sizes/$size-weigering-na-start.png"
+        rm -rf "$work"
+    done
+    exit 0
+fi
 if [ "${1:-}" = --sizes ]; then
     sizes=docs/screenshots/sizes
     mkdir -p "$sizes"
@@ -30,6 +53,7 @@ fi
 out=${1:-docs/screenshots}
 size=${2:-1920x1080}
 scale=${3:-1}
+stick=${4:-}
 
 # A display, a window manager, import for the pictures, and xdpyinfo to know when the display is up.
 bash tools/setup.sh xvfb openbox imagemagick x11-utils
@@ -57,4 +81,4 @@ sleep 1
 
 mkdir -p "$out"
 DISPLAY=$display QT_QPA_PLATFORM=xcb QT_SCALE_FACTOR=$scale LANG=nl_NL.UTF-8 \
-    timeout 120 build/tour/dravelin_tour "$out"
+    timeout 120 build/tour/dravelin_tour "$out" ${stick:+--stick "$stick"}

@@ -47,7 +47,8 @@ struct Control;
 
 // The program's only window: every control, the shared state and almost every procedure.
 // Its member functions live in the files of the subsystems they belong to:
-//   src/main/   construction and places, start-up, Exit, Help, DisableEnableFormSub
+//   src/main/   construction and places (the status box's too), start-up, Exit, Help,
+//               DisableEnableFormSub
 //   src/panes/  drives.cpp, folders_and_files.cpp, filter.cpp
 //   src/copy/   copy_command.cpp, paste_run.cpp, paste_on_desktop.cpp, job_panel.cpp,
 //               file_copy_step.cpp, folder_copies.cpp, exclusion_list.cpp, target_problems.cpp
@@ -264,8 +265,10 @@ private:
     QList<engine::TargetProblem> targetProblems_;
     // Every control with the row of the layout it was made from, and the style that grows its parts.
     std::vector<std::pair<QWidget*, const layout::Control*>> placed_;
-    // How many pixels the status box has grown beyond its place to show the whole status.
+    // How many pixels the status box has grown beyond its place to show the whole status, and how many
+    // of them the exclusion list gave of its height (src/main/status_box.cpp).
     int statusGrowth_ = 0;
+    int statusShrink_ = 0;
     controls::ScaledStyle* scaledStyle_ = nullptr;
 
     // Runs work; a host error that ends it is a beep (a folder or drive that cannot be read now).

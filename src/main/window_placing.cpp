@@ -5,21 +5,11 @@
 #include "main/scaling.h"
 
 #include <QEvent>
-#include <QGroupBox>
 #include <QHash>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QScrollBar>
 #include <QStringList>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextLayout>
-#include <QtMath>
-
-#include <algorithm>
 
 namespace {
 
@@ -105,6 +95,7 @@ void frmDravelin::placeControls() {
     }
     // Every control stands at its drawn place again; the status box grows from there.
     statusGrowth_ = 0;
+    statusShrink_ = 0;
     fitStatusBox();
     const QFont menuFont = drawnFont(layout::Scale::forMenuBar(size()).fontPixels(basePixels));
     menuBar()->setFont(menuFont);
@@ -116,53 +107,4 @@ bool frmDravelin::eventFilter(QObject* watched, QEvent* event) {
     if (watched == centralWidget() && event->type() == QEvent::Resize)
         placeControls();
     return QMainWindow::eventFilter(watched, event);
-}
-
-namespace {
-
-// The height the text of a multi-line box takes, wrapped as the box wraps it, with the box's frame.
-int heightForText(const QPlainTextEdit& box) {
-    const QTextDocument& document = *box.document();
-    const qreal margin = document.documentMargin();
-    const qreal lineWidth = box.viewport()->width() - 2 * margin;
-    qreal height = 2 * margin;
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        QTextLayout lines(block.text(), box.font());
-        lines.setTextOption(document.defaultTextOption());
-        lines.beginLayout();
-        for (QTextLine line = lines.createLine(); line.isValid(); line = lines.createLine()) {
-            line.setLineWidth(lineWidth);
-            height += line.height();
-        }
-        lines.endLayout();
-    }
-    return qCeil(height) + box.height() - box.viewport()->height();
-}
-
-} // namespace
-
-// The status box was drawn one line high. A status of more lines makes it higher, downwards: the
-// panel grows over the lower pane with it, and the buttons under the box and the exclusion list under
-// the panel move down, so nothing covers anything. It grows no further than the window's bottom, or
-// while the exclusion list is shown, than the list can move; beyond that, the box scrolls.
-void frmDravelin::fitStatusBox() {
-    if (txtPlakStatus == nullptr || fraPlak == nullptr || fraMapsAndSubMaps == nullptr)
-        return;
-    const int drawnHeight = txtPlakStatus->height() - statusGrowth_;
-    // While the exclusion list is shown, the panel grows no further than the list can move down.
-    const QWidget* lowest =
-        fraMapsAndSubMaps->isVisible() ? static_cast<QWidget*>(fraMapsAndSubMaps) : fraPlak;
-    const int room = centralWidget()->height() - (lowest->geometry().bottom() + 1 - statusGrowth_);
-    const int growth = std::clamp(heightForText(*txtPlakStatus) - drawnHeight, 0, std::max(room, 0));
-    const int change = growth - statusGrowth_;
-    if (change != 0) {
-        statusGrowth_ = growth;
-        txtPlakStatus->setFixedHeight(drawnHeight + growth);
-        fraPlak->setFixedHeight(fraPlak->height() + change);
-        for (QWidget* below : {static_cast<QWidget*>(cmdPlakStart), static_cast<QWidget*>(cmdPlakStop),
-                               static_cast<QWidget*>(cmdPlakEnd), static_cast<QWidget*>(cmdExcludeDirs),
-                               static_cast<QWidget*>(fraMapsAndSubMaps)})
-            below->move(below->x(), below->y() + change);
-    }
-    txtPlakStatus->verticalScrollBar()->setValue(0);
 }

@@ -78,6 +78,38 @@ void requestCopyOfTheSource(WindowFixture& fixture, int command, const QStringLi
     requestCopy(fixture, QStringLiteral("c:\\src"), command, QStringLiteral("d:\\dst"), checked);
 }
 
+// What keeps a part of the status from being read, or covers a part of the panel: an empty text
+// where the whole status shows from its first line and nothing covers anything.
+QString whatHidesTheStatus(const frmDravelin& form) {
+    const QPlainTextEdit& box = *form.txtPlakStatus;
+    if (box.verticalScrollBar()->value() != 0)
+        return QStringLiteral("the box is scrolled");
+    QTextCursor end(box.document());
+    end.movePosition(QTextCursor::End);
+    if (box.cursorRect(end).bottom() > box.viewport()->height())
+        return QStringLiteral("the last line is below the box");
+    const auto placeOf = [&form](const QWidget* widget) {
+        return QRect(widget->mapTo(&form, QPoint(0, 0)), widget->size());
+    };
+    const QRect panel = placeOf(form.fraPlak);
+    if (placeOf(&box).bottom() >= placeOf(form.cmdPlakStart).top())
+        return QStringLiteral("the box covers the buttons");
+    if (!panel.contains(placeOf(form.cmdExcludeDirs)))
+        return QStringLiteral("the buttons stand outside the panel");
+    if (form.fraMapsAndSubMaps->isVisible()) {
+        const QRect list = placeOf(form.fraMapsAndSubMaps);
+        // Drawn to touch: the list's frame begins a pixel above the panel's end.
+        if (list.top() < panel.bottom() - 1)
+            return QStringLiteral("the exclusion list covers the panel");
+        if (!placeOf(form.centralWidget()).contains(list))
+            return QStringLiteral("the exclusion list goes beyond the window");
+        if (!list.contains(placeOf(form.cmdPlakWisSelected)) ||
+            placeOf(form.lstFindAllMaps).bottom() >= placeOf(form.txtPlakSelectedMap).top())
+            return QStringLiteral("the exclusion list's parts cover each other");
+    }
+    return {};
+}
+
 } // namespace
 
 class TestPasteRun : public QObject {
@@ -481,48 +513,50 @@ private slots:
 
     // The status box shows the whole status from its first line, without a scroll: it grows while it
     // holds more lines than it has room for, and the buttons under it and the exclusion list under the
-    // panel move down, covered by nothing. A status of one line keeps the box's drawn height.
+    // panel move down, the list giving some of its height where the window has no more room; nothing
+    // covers anything. A status of one line keeps the box's drawn height.
+    void statusShowsWhole_data() {
+        QTest::addColumn<int>("command");
+        QTest::addColumn<int>("lineCount");
+        QTest::newRow("a refusal of the folder's files") << 1 << 8;
+        QTest::newRow("a tree before Start, the exclusion list shown") << 2 << 9;
+    }
     void statusShowsWhole() {
+        QFETCH(int, command);
+        QFETCH(int, lineCount);
         WindowFixture fixture;
-        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")), {"a.txt", "b:1", "b:2", "b:3", "b:4"});
+        makeFiles(fixture.drives.native(QStringLiteral("c:\\src")),
+                  {"a.txt", "b:1", "b:2", "b:3", "sub/b:4", "sub/b:5", "sub/deeper/b:6", "sub/deeper/b:7",
+                   "zz/b:8"});
         host::TargetFolderTraits fat;
         fat.windowsNames = true;
         fixture.fs.claimedTraits = fat;
         createFolder(fixture.drives.native(QStringLiteral("d:\\dst")));
-        requestCopy(fixture, QStringLiteral("c:\\src"), 1, QStringLiteral("d:\\dst"));
+        requestCopy(fixture, QStringLiteral("c:\\src"), command, QStringLiteral("d:\\dst"));
         const frmDravelin& form = *fixture.form;
         const QPlainTextEdit& box = *form.txtPlakStatus;
         const int drawnHeight = box.height();
-        PasteDriver driver(fixture);
-        int readyHeight = 0;
-        driver.whenReady = [&] { readyHeight = box.height(); };
-        int lastLineBottom = 0;
-        int firstLineTop = -1;
         int shownHeight = 0;
-        int blocks = 0;
-        driver.whenFinished = [&] {
-            QTextCursor cursor(box.document());
-            firstLineTop = box.cursorRect(cursor).top();
-            cursor.movePosition(QTextCursor::End);
-            lastLineBottom = box.cursorRect(cursor).bottom();
-            shownHeight = box.viewport()->height();
-            blocks = box.document()->blockCount();
-            QCOMPARE(box.verticalScrollBar()->value(), 0);
-            const QRect boxPlace(box.mapTo(&form, QPoint(0, 0)), box.size());
-            const QRect startPlace(form.cmdPlakStart->mapTo(&form, QPoint(0, 0)), form.cmdPlakStart->size());
-            QVERIFY(boxPlace.bottom() < startPlace.top());
-            QVERIFY(form.fraPlak->geometry().contains(
-                form.cmdPlakStart->geometry().translated(form.fraPlak->geometry().topLeft())));
+        int shownLines = 0;
+        QString hidden = QStringLiteral("not looked at");
+        const auto look = [&] {
+            shownHeight = box.height();
+            shownLines = box.document()->blockCount();
+            hidden = whatHidesTheStatus(form);
         };
+        PasteDriver driver(fixture);
+        if (command == 2)
+            driver.whenReady = look;
+        else
+            driver.whenFinished = look;
         driver.paste(1);
 
-        QCOMPARE(blocks, 9);
-        QVERIFY(firstLineTop >= 0);
-        QVERIFY2(lastLineBottom <= shownHeight,
-                 qPrintable(QStringLiteral("%1 of %2").arg(lastLineBottom).arg(shownHeight)));
+        QCOMPARE(shownLines, lineCount);
+        QCOMPARE(hidden, QString());
+        QVERIFY(shownHeight > drawnHeight);
         QCOMPARE(box.toolTip(), box.toPlainText());
-        QCOMPARE(readyHeight, drawnHeight);
-        QVERIFY(box.height() > drawnHeight);
+        if (command == 1)
+            QCOMPARE(driver.view(PanelState::Ready).status.count(QLatin1Char('\n')), 0);
     }
 
     // Nothing is said before the copies are on the disk: every run ends with one flush, a write-back

@@ -61,6 +61,18 @@ void makeDemoTree(const QString& root) {
     QDir().mkpath(root + QStringLiteral("/e"));
 }
 
+// The same holiday, with names a stick for Windows cannot hold in two of its folders (a colon, two
+// names that differ only in case, a question mark, a backslash), and a folder it takes whole.
+void makeRefusedTree(const QString& root) {
+    const QString holiday = root + QStringLiteral("/c/home/anna/foto/vakantie 2024");
+    const QDateTime taken(QDate(2024, 7, 14), QTime(10, 12, 5));
+    makeFile(holiday + QStringLiteral("/eerste dag/plan: dag 1.txt"), 412, taken.addDays(-4));
+    makeFile(holiday + QStringLiteral("/miniaturen/notities\\juli.txt"), 96, taken.addDays(-2));
+    makeFile(holiday + QStringLiteral("/strand/IMG_2101.jpg"), 2301952, taken.addDays(2));
+    makeFile(holiday + QStringLiteral("/eerste dag/img_1990.JPG"), 2211840, taken.addDays(-1));
+    makeFile(holiday + QStringLiteral("/miniaturen/waarom?.txt"), 64, taken);
+}
+
 // Highlights folder in the folder list, as a click of the left button would.
 void highlight(controls::DirListBox* list, const QString& folder) {
     const int depth = list->count() - list->listCount();
@@ -71,12 +83,16 @@ void highlight(controls::DirListBox* list, const QString& folder) {
 
 class Tour {
 public:
-    Tour(frmDravelin& window, QString folder)
+    // refusal: the walk of a tree that the stick cannot hold whole, in two pictures.
+    Tour(frmDravelin& window, QString folder, bool refusal)
         : window_(window)
-        , folder_(std::move(folder)) {}
+        , folder_(std::move(folder))
+        , refusal_(refusal) {}
 
     // The steps, each run after the one before has returned or, for the paste, while it waits.
     void start() {
+        if (refusal_)
+            return next(0, [this] { stepRefusal(); });
         next(0, [this] { stepStart(); });
     }
 
@@ -163,6 +179,37 @@ private:
         window_.cmdPlakEnd->click();
     }
 
+    // The tree onto the stick: the problems show as soon as the folders are listed, Start still offered;
+    // Start without marking them ends with the first.
+    void stepRefusal() {
+        window_.dirUp->setPath(QStringLiteral("c:\\home\\anna\\foto"));
+        highlight(window_.dirUp, QStringLiteral("c:\\home\\anna\\foto\\vakantie 2024"));
+        window_.dirUp_MouseDown(2, 0, 0, 0);
+        window_.mnuCopyUpIndexItem[2]->trigger();
+        window_.lstDrivesDown->setCurrentRow(1);
+        window_.lstDrivesDown_Click();
+        highlight(window_.dirDown, QStringLiteral("d:\\backup"));
+        window_.dirDown_MouseDown(2, 0, 0, 0);
+        next(0, [this] { stepRefusedReady(); });
+        window_.mnuPlakIndexItem[2]->trigger();
+        QApplication::quit();
+    }
+
+    void stepRefusedReady() {
+        if (!window_.cmdPlakStart->isEnabled())
+            return next(100, [this] { stepRefusedReady(); });
+        shoot(QStringLiteral("weigering-voor-start"));
+        window_.cmdPlakStart->click();
+        next(100, [this] { stepRefused(); });
+    }
+
+    void stepRefused() {
+        if (!window_.cmdPlakEnd->isEnabled() || window_.cmdPlakStop->isEnabled())
+            return next(100, [this] { stepRefused(); });
+        shoot(QStringLiteral("weigering-na-start"));
+        window_.cmdPlakEnd->click();
+    }
+
     void openMenu(QMenu* menu, QAction* entry) {
         window_.menuBar()->setActiveAction(menu->menuAction());
         QCoreApplication::processEvents();
@@ -171,6 +218,7 @@ private:
 
     frmDravelin& window_;
     QString folder_;
+    bool refusal_;
 };
 
 } // namespace
@@ -180,20 +228,27 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     host::installDutchTranslations(app);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 2) {
-        std::fprintf(stderr, "usage: %s <folder for the screenshots>\n", argv[0]);
+    // With a stick: d: is that folder (a mounted FAT or exFAT image), and the tour is the refusal's.
+    if (args.size() != 2 && !(args.size() == 4 && args[2] == QStringLiteral("--stick"))) {
+        std::fprintf(stderr, "usage: %s <folder for the screenshots> [--stick <mounted stick>]\n", argv[0]);
         return 2;
     }
+    const bool refusal = args.size() == 4;
     QDir().mkpath(args[1]);
     QTemporaryDir demo;
     if (!demo.isValid())
         return 1;
     makeDemoTree(demo.path());
+    if (refusal) {
+        makeRefusedTree(demo.path());
+        QDir().mkpath(args[3] + QStringLiteral("/backup"));
+    }
 
     // The demonstration drives, shown as a machine with a USB stick and a second disk would show them.
-    host::DriveTable drives = host::drivesAt({{QLatin1Char('c'), demo.path() + QStringLiteral("/c")},
-                                              {QLatin1Char('d'), demo.path() + QStringLiteral("/d")},
-                                              {QLatin1Char('e'), demo.path() + QStringLiteral("/e")}});
+    host::DriveTable drives =
+        host::drivesAt({{QLatin1Char('c'), demo.path() + QStringLiteral("/c")},
+                        {QLatin1Char('d'), refusal ? args[3] : demo.path() + QStringLiteral("/d")},
+                        {QLatin1Char('e'), demo.path() + QStringLiteral("/e")}});
     drives[0].entryText = QStringLiteral("c: [/]");
     drives[1].entryText = QStringLiteral("d: [/media/anna/USB]");
     drives[2].entryText = QStringLiteral("e: [/mnt/data]");
@@ -206,7 +261,7 @@ int main(int argc, char* argv[]) {
     toolkit.setDialogParent(&window);
     window.showMaximized();
 
-    Tour tour(window, QDir(args[1]).absolutePath());
+    Tour tour(window, QDir(args[1]).absolutePath(), refusal);
     QTimer::singleShot(1500, &window, [&tour] { tour.start(); });
     return app.exec();
 }
