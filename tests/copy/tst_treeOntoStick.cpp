@@ -1,7 +1,8 @@
 // A tree pasted onto a stick that cannot hold all of it, through the real window on a real FAT or
 // exFAT drive: what the stick cannot hold is all named as soon as the folders are listed, while Start
 // can still be pressed; the folders that hold it stand out in the exclusion list, and marked there,
-// Start copies the rest. Unmarked, Start ends with the first problem and nothing is written.
+// Start copies the rest. Unmarked, Start ends with the first problem, nothing is written, and the panel
+// shows its count, folders and drive figures as after any run.
 #include "controls/ListBox.h"
 #include "host/HostError.h"
 #include "support/ImageDrive.h"
@@ -10,6 +11,7 @@
 
 #include <QDir>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -80,6 +82,13 @@ private slots:
                 for (const QString& folder : standingOut)
                     form.lstFindAllMaps->setSelected(form.lstFindAllMaps->row(folder), true);
         };
+        QStringList shownAtTheEnd;
+        driver.whenFinished = [&] {
+            const frmDravelin& form = *fixture.form;
+            shownAtTheEnd =
+                QStringList{form.lblFilesCopied->text(), form.lblBronMap->text(), form.lblDoelMap->text(),
+                            form.lblBytesMax->text().isEmpty() ? "" : "figures"};
+        };
         driver.paste(1);
 
         const PanelView ready = driver.view(PanelState::Ready);
@@ -106,6 +115,8 @@ private slots:
                 failureLines(host::errors::NameNotAllowed, QStringLiteral("d:\\dst\\brieven\\plan:1.txt"));
             expected[3] += QStringLiteral(": een dubbele punt (:)");
             QCOMPARE(lines(driver.closingStatus).mid(0, expected.size()), expected);
+            // The panel as after any run: the count, the folders and the stick's figures.
+            QCOMPARE(shownAtTheEnd, (QStringList{"0", "c:\\src", "d:\\dst", "figures"}));
             QCOMPARE(
                 QDir(target).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
                 QStringList());
