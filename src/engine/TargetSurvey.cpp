@@ -41,6 +41,11 @@ QString lastName(const QString& path) {
     return path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1);
 }
 
+// The folder of the tree's list at index, as the folders a problem lies in; none outside a tree.
+QList<int> entryOf(int index) {
+    return index < 0 ? QList<int>() : QList<int>{index};
+}
+
 QString twinsText(bool firstIsFolder, bool secondIsFolder) {
     if (firstIsFolder && secondIsFolder)
         return QStringLiteral("deze twee mappen worden één");
@@ -64,16 +69,12 @@ public:
             for (const host::FileEntry& entry :
                  fileSystem_.fileEntries(folder.source, host::ReadOnlyDetail::NotNeeded))
                 files.append(entry.name);
-        if (!files.isEmpty() && !traits.keepsTimes && request_.rule == PasteRule::OnlyWhereNeeded)
-            problems.add(host::HostError(host::errors::TimeNotKept, folderForm(folder.target)),
-                         folder.index < 0 ? QList<int>() : QList<int>{folder.index});
-        const QString T = withBackslash(folder.target);
         // A problem of a file lies in this folder: marked, the file is left out. A folder's own name
         // lies in that folder's entry: a marked folder is still made, so only another name mends it.
-        const QList<int> here = folder.index < 0 ? QList<int>() : QList<int>{folder.index};
-        const auto entryOf = [&](int folderIndex) {
-            return folderIndex < 0 ? QList<int>() : QList<int>{folderIndex};
-        };
+        const QList<int> here = entryOf(folder.index);
+        if (!files.isEmpty() && !traits.keepsTimes && request_.rule == PasteRule::OnlyWhereNeeded)
+            problems.add(host::HostError(host::errors::TimeNotKept, folderForm(folder.target)), here);
+        const QString T = withBackslash(folder.target);
         struct Named {
             QString name;
             bool isFolder;
