@@ -48,13 +48,14 @@ kill -- "-$program"
 wait "$program" 2>/dev/null || true
 program=
 
-# The install steps in order. The package is installed only in simulation: apt resolves its
-# dependencies and accepts the path, and the machine is left as it was. As a reinstall, so that a
-# machine where this very version is installed already still shows what apt would do.
+# The install steps in order, as written: whatever comes before apt (sudo, or nothing as root) runs
+# as the README has it. The package is installed only in simulation: apt resolves its dependencies and
+# accepts the path, and the machine is left as it was. As a reinstall, so that a machine where this
+# very version is installed already still shows what apt would do.
 for step in "${install_steps[@]}"; do
     echo "\$ $step"
     case $step in
-    "sudo apt install "*) command="apt-get install --simulate --reinstall ${step#sudo apt install }" ;;
+    *"apt install "*) command="${step%%apt install *}apt-get install --simulate --reinstall ${step#*apt install }" ;;
     *) command=$step ;;
     esac
     bash -c "$command" >"$work/step.log" 2>&1 || { cat "$work/step.log"; fail "the step failed: $step"; }
