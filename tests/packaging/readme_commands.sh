@@ -64,6 +64,17 @@ for step in "${install_steps[@]}"; do
     *"--target package"*) compgen -G "build/release/dravelin_*.deb" >/dev/null || fail "no build/release/dravelin_*.deb after: $step" ;;
     *"apt install"*) grep -q '^Inst dravelin ' "$work/step.log" || { cat "$work/step.log"; fail "apt would not install the package"; } ;;
     esac
+    # As a user, on a machine with sudo: the same step goes through it (a stand-in that says so).
+    case $step in
+    *"apt install "*)
+        mkdir -p "$work/with-sudo"
+        printf '#!/bin/sh\necho "through sudo: $*"\nexec "$@"\n' >"$work/with-sudo/sudo"
+        chmod +x "$work/with-sudo/sudo"
+        PATH=$work/with-sudo:$PATH bash -c "$command" >"$work/step.log" 2>&1 ||
+            { cat "$work/step.log"; fail "the step failed through sudo: $step"; }
+        grep -q '^through sudo: apt-get install' "$work/step.log" || { cat "$work/step.log"; fail "the step does not go through sudo where there is one: $step"; }
+        grep -q '^Inst dravelin ' "$work/step.log" || { cat "$work/step.log"; fail "apt through sudo would not install the package"; } ;;
+    esac
 done
 
 # What the README says `cmake --install build/release` puts in place.
