@@ -59,22 +59,29 @@ QFont fontOf(const layout::Control& row, double factor) {
     return font;
 }
 
+// The widest of the text's lines as they are drawn: blanks at the start of a line stand, blanks at its
+// end take no room.
 int widestLine(const QFontMetrics& metrics, const QString& text) {
     int widest = 0;
-    for (const QString& line : text.split(QLatin1Char('\n')))
-        widest = std::max(widest, metrics.horizontalAdvance(line.trimmed()));
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
     return widest;
 }
 
 // The caption on two lines, broken at the blank that leaves the narrower of them; as it is where it
-// has no blank.
+// has no blank. Blanks before its first word stay with that word, as a wrapping label keeps them.
 QString onTwoLines(const QFontMetrics& metrics, const QString& caption) {
     QString best = caption;
-    for (int i = 0; i < caption.size(); ++i) {
+    qsizetype firstWord = 0;
+    while (firstWord < caption.size() && caption[firstWord] == QLatin1Char(' '))
+        ++firstWord;
+    for (qsizetype i = firstWord; i < caption.size(); ++i) {
         if (caption[i] != QLatin1Char(' '))
             continue;
-        QString broken = caption;
-        broken[i] = QLatin1Char('\n');
+        QString broken = caption.left(i) + QLatin1Char('\n') + caption.mid(i + 1).trimmed();
         if (widestLine(metrics, broken) < widestLine(metrics, best))
             best = broken;
     }
@@ -93,7 +100,7 @@ void fitCaption(QWidget* widget, const QString& caption, int smallest) {
         const int lines = std::max(1, (widget->height() - 2) / metrics.lineSpacing());
         bool fits = metrics.height() <= widget->height() - 2;
         if (button == nullptr) {
-            fits = fits && metrics.horizontalAdvance(lines > 1 ? caption.trimmed() : caption) <= room * lines;
+            fits = fits && widestLine(metrics, lines > 1 ? onTwoLines(metrics, caption) : caption) <= room;
         } else {
             QString shown = caption;
             if (metrics.horizontalAdvance(caption.trimmed()) > room && lines >= 2)
@@ -142,7 +149,7 @@ void addNeeds(const layout::Control& row, const QRect& twips, const QFont& font,
     // On one line a label shows its blanks too (" Pad").
     double width = metrics.horizontalAdvance(label ? caption : caption.trimmed());
     if (row.place.height >= twoLineTwips)
-        width = widestLine(metrics, onTwoLines(metrics, caption.trimmed()));
+        width = widestLine(metrics, onTwoLines(metrics, label ? caption : caption.trimmed()));
     across.push_back({twips.left(), twips.left() + twips.width(), width + 6});
 }
 

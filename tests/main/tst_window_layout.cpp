@@ -16,9 +16,28 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 // The window as the layout tables draw it: every control by its name, in its place, with its texts.
+namespace {
+
+// A caption wrapped at its blanks onto two lines no wider than room, the blanks before its first word
+// kept on the first, as a label draws them; none where it does not go.
+QStringList wrappedInTwo(const QFontMetrics& metrics, const QString& caption, int room) {
+    const qsizetype firstWord =
+        caption.size() - QString(caption).remove(QRegularExpression(QStringLiteral("^ +"))).size();
+    for (qsizetype i = firstWord; i < caption.size(); ++i) {
+        QStringList lines{caption.left(i), caption.mid(i + 1).trimmed()};
+        if (caption[i] == QLatin1Char(' ') && metrics.horizontalAdvance(lines[0]) <= room &&
+            metrics.horizontalAdvance(lines[1]) <= room)
+            return lines;
+    }
+    return {};
+}
+
+} // namespace
+
 class TestWindowLayout : public QObject {
     Q_OBJECT
 
@@ -269,9 +288,10 @@ private slots:
             const bool wraps = !qobject_cast<QPushButton*>(widget) && row.place.height >= 600 &&
                                metrics.horizontalAdvance(caption) > room;
             if (wraps)
-                lines = {caption.trimmed(), QString()};
+                lines = wrappedInTwo(metrics, caption, room);
+            QVERIFY2(!lines.isEmpty(), qPrintable(caption));
             for (const QString& line : lines)
-                QVERIFY2(metrics.horizontalAdvance(line) <= (wraps ? 2 : 1) * room, qPrintable(caption));
+                QVERIFY2(metrics.horizontalAdvance(line) <= room, qPrintable(caption));
             QVERIFY2(metrics.height() + int(lines.size() - 1) * metrics.lineSpacing() <= widget->height() - 2,
                      qPrintable(caption));
         }
