@@ -1,10 +1,9 @@
 # What `cmake --install` puts in place, and the .deb that CPack makes of it.
 include(GNUInstallDirs)
 
-# The program has no web home yet: the reserved name dravelin.example stands for one. Give both when
-# it has (the id is the home's domain reversed, and names the desktop entry and the metainfo).
-set(DRAVELIN_HOMEPAGE "https://dravelin.example" CACHE STRING
-    "Home page of the program; the metainfo's screenshot lies below it")
+# The program has no web home yet, so the package, its copyright and the metainfo name none (and the
+# metainfo shows no screenshot, which would have to lie there). The id stands for the home's domain
+# reversed, and names the desktop entry and the metainfo.
 set(DRAVELIN_APP_ID "example.dravelin.Dravelin" CACHE STRING "AppStream id of the program")
 set(CPACK_PACKAGE_CONTACT "Dravelin maintainers <maintainers@users.noreply.c-seed-0618348f.example>")
 configure_file(data/dravelin.metainfo.xml.in ${CMAKE_CURRENT_BINARY_DIR}/${DRAVELIN_APP_ID}.metainfo.xml @ONLY)
@@ -53,7 +52,6 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
        "file. All text in the program is Dutch.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # dravelin_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${DRAVELIN_HOMEPAGE})
 # The libraries the program links come from dpkg-shlibdeps. Qt loads its platform plugins at run time,
 # so no linked library names them: the X11 and Wayland plugins are asked for here, and Qt's Dutch
 # texts are recommended.

@@ -14,6 +14,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 
 using testing::createFile;
 using testing::errorOf;
@@ -36,6 +37,18 @@ qint64 secondsOf(const QString& nativePath) {
     struct stat st {};
     ::stat(QFile::encodeName(nativePath).constData(), &st);
     return st.st_mtim.tv_sec;
+}
+
+// Read-only by its bits, or on NTFS by its own attribute (FILE_ATTRIBUTE_READONLY), which ntfs-3g
+// does not show in the bits.
+bool isReadOnly(const QString& nativePath) {
+    const QByteArray path = QFile::encodeName(nativePath);
+    struct stat st {};
+    if (::stat(path.constData(), &st) == 0 && (st.st_mode & S_IWUSR) == 0)
+        return true;
+    unsigned char attributes[4] = {};
+    return ::getxattr(path.constData(), "system.ntfs_attrib_be", attributes, sizeof attributes) == 4 &&
+           (attributes[3] & 0x1) != 0;
 }
 
 void addImageRows() {
@@ -105,24 +118,36 @@ private slots:
 
     // A copy keeps content and time as far as the target can: FAT refuses every permission bit
     // (fchmod answers "not implemented") and gives a renamed file the time of the renaming, and
-    // neither may fail the copy or cost the time.
-    void copyKeepsContentAndTime_data() { addImageRows(); }
+    // neither may fail the copy or cost the time. A read-only file arrives read-only where the drive
+    // has a way to say so: NTFS through its attribute (ntfs-3g shows every bit whatever the file is);
+    // fusefat and exfat-fuse offer none.
+    void copyKeepsContentAndTime_data() {
+        QTest::addColumn<ImageKind>("kind");
+        QTest::addColumn<bool>("keepsReadOnly");
+        QTest::newRow("FAT through FUSE") << ImageKind::FatThroughFuse << false;
+        QTest::newRow("exFAT through FUSE") << ImageKind::ExfatThroughFuse << false;
+        QTest::newRow("NTFS through FUSE") << ImageKind::NtfsThroughFuse << true;
+        QTest::newRow("ext2, whole seconds") << ImageKind::Ext2WholeSeconds << true;
+    }
     void copyKeepsContentAndTime() {
         QFETCH(ImageKind, kind);
+        QFETCH(bool, keepsReadOnly);
         DrivesWithImage at(kind);
         if (!at.image.mounted())
             QSKIP(qPrintable(at.image.whyNot()));
         const int tick = at.drives.real.prepareTargetFolder("d:\\", "c:\\").timeTick;
-        for (const mode_t mode : {mode_t(0644), mode_t(0444), mode_t(0755)}) {
+        for (const mode_t mode : {mode_t(0644), mode_t(0444), mode_t(0755), mode_t(0555)}) {
             const QString name = QStringLiteral("f") + QString::number(mode, 8) + QStringLiteral(".bin");
             const QString source = at.drives.native("c:\\" + name);
             createFile(source, QByteArray(300000, 'f'));
             testing::setMtime(source, QDateTime::fromSecsSinceEpoch(1600000001));
             QVERIFY(::chmod(QFile::encodeName(source).constData(), mode) == 0);
             at.drives.real.copyFile("c:\\" + name, "d:\\" + name);
-            QCOMPARE(readFile(at.drives.native("d:\\" + name)), QByteArray(300000, 'f'));
-            const qint64 kept = secondsOf(at.drives.native("d:\\" + name));
+            const QString copy = at.drives.native("d:\\" + name);
+            QCOMPARE(readFile(copy), QByteArray(300000, 'f'));
+            const qint64 kept = secondsOf(copy);
             QVERIFY2(host::sameTick(kept, 1600000001, tick), qPrintable(QString::number(kept)));
+            QCOMPARE(isReadOnly(copy), keepsReadOnly && (mode & S_IWUSR) == 0);
         }
         QVERIFY(testing::leftovers(at.drives.native("d:\\")).isEmpty());
     }

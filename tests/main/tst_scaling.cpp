@@ -1,5 +1,6 @@
 // How the layout's twips become pixels: each axis by its own factor from the client area, fonts by the
 // smaller one, and the restored window from the screen it opens on.
+#include "main/elastic_axis.h"
 #include "main/scaling.h"
 #include "support/OffscreenScreens.h"
 
@@ -63,6 +64,42 @@ private slots:
             const QRect above = scale.rect({0, 0, 255, edge});
             const QRect below = scale.rect({0, edge, 255, 2000 - edge});
             QCOMPARE(above.bottom() + 1, below.top());
+        }
+    }
+
+    // One axis of 1000 twips over 100 pixels, with stretches that need more than 0.1 pixel a twip: they
+    // get what they need, the stretches that need nothing share the rest, and the axis still ends at
+    // its last pixel. Needs that the axis cannot hold all leave it as drawn.
+    void elasticAxisGivesWhatIsNeeded_data() {
+        QTest::addColumn<QList<int>>("needs"); // from, to, pixels; three a need
+        QTest::addColumn<QList<int>>("edges"); // twips, and the pixel each must land on; two an edge
+        QTest::newRow("nothing needed: one factor") << QList<int>{} << QList<int>{0, 0, 250, 25, 1000, 100};
+        QTest::newRow("a need the factor meets: one factor")
+            << QList<int>{100, 200, 10} << QList<int>{100, 10, 200, 20, 1000, 100};
+        QTest::newRow("a row that needs twice its share, the rest gives it up")
+            << QList<int>{100, 200, 20} << QList<int>{100, 9, 200, 29, 1000, 100};
+        QTest::newRow("two that overlap: the larger need where they meet")
+            << QList<int>{100, 200, 20, 150, 300, 15}
+            << QList<int>{100, 9, 150, 19, 200, 29, 300, 39, 1000, 100};
+        QTest::newRow("more than the axis holds: as drawn")
+            << QList<int>{0, 500, 80, 500, 1000, 80} << QList<int>{500, 50, 1000, 100};
+    }
+    void elasticAxisGivesWhatIsNeeded() {
+        QFETCH(QList<int>, needs);
+        QFETCH(QList<int>, edges);
+        std::vector<layout::Need> given;
+        for (qsizetype i = 0; i + 2 < needs.size(); i += 3)
+            given.push_back({needs[i], needs[i + 1], double(needs[i + 2])});
+        const layout::ElasticAxis axis(1000, 100, given);
+        for (qsizetype i = 0; i + 1 < edges.size(); i += 2)
+            QVERIFY2(qAbs(axis.at(edges[i]) - edges[i + 1]) <= 1,
+                     qPrintable(QStringLiteral("%1 twips at %2").arg(edges[i]).arg(axis.at(edges[i]))));
+        double needed = 0;
+        for (const layout::Need& need : given)
+            needed += need.pixels;
+        for (const layout::Need& need : given) {
+            if (needed <= 100)
+                QVERIFY(axis.at(need.to) - axis.at(need.from) >= need.pixels - 1);
         }
     }
 

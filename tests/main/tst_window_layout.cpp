@@ -16,9 +16,28 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 
 // The window as the layout tables draw it: every control by its name, in its place, with its texts.
+namespace {
+
+// A caption wrapped at its blanks onto two lines no wider than room, the blanks before its first word
+// kept on the first, as a label draws them; none where it does not go.
+QStringList wrappedInTwo(const QFontMetrics& metrics, const QString& caption, int room) {
+    const qsizetype firstWord =
+        caption.size() - QString(caption).remove(QRegularExpression(QStringLiteral("^ +"))).size();
+    for (qsizetype i = firstWord; i < caption.size(); ++i) {
+        QStringList lines{caption.left(i), caption.mid(i + 1).trimmed()};
+        if (caption[i] == QLatin1Char(' ') && metrics.horizontalAdvance(lines[0]) <= room &&
+            metrics.horizontalAdvance(lines[1]) <= room)
+            return lines;
+    }
+    return {};
+}
+
+} // namespace
+
 class TestWindowLayout : public QObject {
     Q_OBJECT
 
@@ -26,10 +45,15 @@ class TestWindowLayout : public QObject {
 
 private slots:
     // Each control in its frame, at its place grown by the client area's factors: the client's width
-    // over the drawn 1017 pixels, its height over the drawn 681 (15 twips to the pixel).
+    // over the drawn 1017 pixels, its height over the drawn 681 (15 twips to the pixel). In a window
+    // a third larger each way than drawn: there the fonts follow it, where in one far smaller they keep
+    // a size that reads and the captions take room from the lists (captionsFitTheirBoxes).
     void everyControlExistsInItsFrameAndPlace() {
         testing::WindowFixture fixture;
         frmDravelin& form = *fixture.form;
+        form.resize(1356, 930);
+        QTRY_COMPARE(form.size(), QSize(1356, 930));
+        QTRY_COMPARE(form.menuBar()->height(), form.menuBar()->heightForWidth(form.width()));
         const QSize client = form.centralWidget()->size();
         const double horizontal = client.width() / 1017.0 / 15;
         const double vertical = client.height() / 681.0 / 15;
@@ -227,19 +251,49 @@ private slots:
         QCOMPARE(form.lblDiskSpaceFreeUp->frameShape(), QFrame::Box);
     }
 
-    // Every fixed caption must fit in its box at the chosen fonts: nothing is cut off on the screen.
+    // Every fixed caption must fit in its box at the chosen fonts, whole: nothing is cut off on the
+    // screen, also in a window far lower or narrower than drawn, where the captions keep a font that
+    // reads and take the room they need from the lists. A button too narrow for its caption on one line
+    // shows it on two where it is high enough.
+    void captionsFitTheirBoxes_data() {
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("as started") << QSize();
+        QTest::newRow("1300 × 350") << QSize(1300, 350);
+        QTest::newRow("450 × 700") << QSize(450, 700);
+    }
     void captionsFitTheirBoxes() {
+        QFETCH(QSize, window);
         testing::WindowFixture fixture;
+        frmDravelin& form = *fixture.form;
+        if (window.isValid()) {
+            form.resize(window);
+            QTRY_COMPARE(form.size(), window);
+            QTRY_COMPARE(form.menuBar()->height(), form.menuBar()->heightForWidth(form.width()));
+        }
         for (const layout::Control& row : layout::controls()) {
             if (!*row.caption || row.kind == layout::Kind::FileListView)
                 continue;
-            QWidget* widget = find(*fixture.form, layout::objectName(row.name, row.index));
+            QWidget* widget = find(form, layout::objectName(row.name, row.index));
             const QString caption = QString::fromUtf8(row.caption);
             const QFontMetrics metrics(widget->font());
-            const int lines = qobject_cast<QLabel*>(widget) && row.place.height >= 600 ? 2 : 1;
-            const int room = lines * (widget->width() - 4);
-            QVERIFY2(metrics.horizontalAdvance(caption.trimmed()) <= room, qPrintable(caption));
-            QVERIFY2(metrics.height() <= widget->height() - 2, qPrintable(caption));
+            QVERIFY2(widget->font().pixelSize() >= 8, qPrintable(caption));
+            // A button on the lines it shows; a label drawn two lines high may wrap, and on one line
+            // shows its blanks too.
+            QStringList lines{caption};
+            if (auto* button = qobject_cast<QPushButton*>(widget)) {
+                lines = button->text().split(QLatin1Char('\n'));
+                QCOMPARE(lines.join(QLatin1Char(' ')), caption);
+            }
+            const int room = widget->width() - 4;
+            const bool wraps = !qobject_cast<QPushButton*>(widget) && row.place.height >= 600 &&
+                               metrics.horizontalAdvance(caption) > room;
+            if (wraps)
+                lines = wrappedInTwo(metrics, caption, room);
+            QVERIFY2(!lines.isEmpty(), qPrintable(caption));
+            for (const QString& line : lines)
+                QVERIFY2(metrics.horizontalAdvance(line) <= room, qPrintable(caption));
+            QVERIFY2(metrics.height() + int(lines.size() - 1) * metrics.lineSpacing() <= widget->height() - 2,
+                     qPrintable(caption));
         }
     }
 };

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
@@ -37,17 +38,35 @@ int ownMetric(QStyle::PixelMetric metric) {
     return QApplication::style()->pixelMetric(metric);
 }
 
-// Fills the client area, each axis by its own factor, and cuts nothing off.
+// The factor of the fonts: the smaller of the two, but never below 8 pixels for the drawn 11.
+double fontFactorOf(double smaller) {
+    return std::max(smaller, 8.0 / 11);
+}
+
+int widestLine(const QFontMetrics& metrics, const QString& text) {
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line.trimmed()));
+    return widest;
+}
+
+// Fills the client area, each axis by its own factor, and cuts nothing off. Where the fonts would fall
+// below 8 pixels (a window far lower or narrower than drawn), they stay at 8, and the rows and columns
+// of captions take the room they need from the lists and margins beside them: the frames still fill
+// the client with the same margin on either side.
 void checkFillsTheClient(frmDravelin& form) {
     const QSize client = form.centralWidget()->size();
     const double horizontal = client.width() / drawnWidth;
     const double vertical = client.height() / drawnHeight;
     const double smaller = std::min(horizontal, vertical);
+    const double fontFactor = fontFactorOf(smaller);
 
     const QRect upper = form.fraUp->geometry();
     const QRect lower = form.fraDown->geometry();
-    QVERIFY(qAbs(upper.left() - 8 * horizontal) <= 1);
-    QVERIFY(qAbs(upper.top() - 8 * vertical) <= 1);
+    if (fontFactor == smaller) {
+        QVERIFY(qAbs(upper.left() - 8 * horizontal) <= 1);
+        QVERIFY(qAbs(upper.top() - 8 * vertical) <= 1);
+    }
     QVERIFY(qAbs(client.width() - (upper.right() + 1) - upper.left()) <= 1);
     QVERIFY(qAbs(client.height() - (lower.bottom() + 1) - upper.top()) <= 1);
 
@@ -57,40 +76,62 @@ void checkFillsTheClient(frmDravelin& form) {
     }
 
     // Fonts by the smaller factor: 11 pixels as drawn, the path labels 16, the menu bar as the window.
-    QCOMPARE(form.lstDrivesUp->font().pixelSize(), qRound(11 * smaller));
-    QCOMPARE(form.lvwFilesDown->font().pixelSize(), qRound(11 * smaller));
-    QCOMPARE(form.lblPathUp->font().pixelSize(), qRound(16 * smaller));
-    QVERIFY(qAbs(form.menuBar()->font().pixelSize() - 11 * smaller) <= 1.5);
+    QCOMPARE(form.lstDrivesUp->font().pixelSize(), qRound(11 * fontFactor));
+    QCOMPARE(form.lvwFilesDown->font().pixelSize(), qRound(11 * fontFactor));
+    QCOMPARE(form.lblPathUp->font().pixelSize(), qRound(16 * fontFactor));
+    QVERIFY(qAbs(form.menuBar()->font().pixelSize() - 11 * fontFactor) <= 1.5);
 
     // Check boxes, icons and scroll bars grow with the captions, and stay inside their controls.
     QCheckBox* box = form.chkFileBoxUp[0];
     QStyleOptionButton option;
     option.initFrom(box);
     const QRect indicator = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
-    QCOMPARE(indicator.width(), qRound(ownMetric(QStyle::PM_IndicatorWidth) * smaller));
+    QCOMPARE(indicator.width(), qRound(ownMetric(QStyle::PM_IndicatorWidth) * fontFactor));
     QVERIFY(box->rect().contains(indicator));
-    const int icon = qRound(ownMetric(QStyle::PM_SmallIconSize) * smaller);
+    const int icon = qRound(ownMetric(QStyle::PM_SmallIconSize) * fontFactor);
     QCOMPARE(form.dirUp->style()->pixelMetric(QStyle::PM_ListViewIconSize, nullptr, form.dirUp), icon);
     QCOMPARE(form.dirUp->item(0)->icon().actualSize(QSize(icon, icon)), QSize(icon, icon));
     QCOMPARE(form.lvwFilesUp->verticalScrollBar()->sizeHint().width(),
-             qRound(ownMetric(QStyle::PM_ScrollBarExtent) * smaller));
+             qRound(ownMetric(QStyle::PM_ScrollBarExtent) * fontFactor));
 
-    // Every fixed caption fits its box.
+    // Both file lists' headers in the lists' font, and no higher than a line of it and the style's
+    // margins, grown as the rest.
+    for (controls::FileListView* view : {form.lvwFilesUp, form.lvwFilesDown}) {
+        const QHeaderView* header = view->horizontalHeader();
+        QCOMPARE(header->font().pixelSize(), view->font().pixelSize());
+        const int margins = 2 * qRound(ownMetric(QStyle::PM_HeaderMargin) * fontFactor) + 2;
+        QVERIFY2(header->height() <= QFontMetrics(header->font()).height() + margins,
+                 qPrintable(view->objectName() + QLatin1Char(' ') + QString::number(header->height())));
+    }
+    QCOMPARE(form.lvwFilesDown->horizontalHeader()->height(), form.lvwFilesUp->horizontalHeader()->height());
+
+    // Every fixed caption fits its box whole: a label on the lines it has room for, a button on the
+    // lines it shows (two where it is too narrow for one and high enough for two).
     for (const layout::Control& row : layout::controls()) {
         if (!*row.caption || row.kind == layout::Kind::FileListView)
             continue;
         const QWidget* widget = control(form, row);
-        const QString caption = QString::fromUtf8(row.caption).trimmed();
+        const QString caption = QString::fromUtf8(row.caption);
         const QFontMetrics metrics(widget->font());
-        const int lines = qobject_cast<const QLabel*>(widget)
-                              ? std::max(1, (widget->height() - 2) / metrics.lineSpacing())
-                              : 1;
-        QVERIFY2(metrics.horizontalAdvance(caption) <= lines * (widget->width() - 4), qPrintable(caption));
+        if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
+            const QString shown = button->text();
+            QCOMPARE(QString(shown).replace(QLatin1Char('\n'), QLatin1Char(' ')), caption);
+            const int lines = int(shown.count(QLatin1Char('\n'))) + 1;
+            QVERIFY2(widestLine(metrics, shown) <= widget->width() - 4, qPrintable(caption));
+            QVERIFY2(metrics.height() + (lines - 1) * metrics.lineSpacing() <= widget->height() - 2,
+                     qPrintable(caption));
+            continue;
+        }
+        const int lines = std::max(1, (widget->height() - 2) / metrics.lineSpacing());
+        // On one line a label shows its blanks too.
+        const QString shown = lines > 1 ? caption.trimmed() : caption;
+        QVERIFY2(metrics.horizontalAdvance(shown) <= lines * (widget->width() - 4), qPrintable(caption));
         QVERIFY2(metrics.height() <= widget->height() - 2, qPrintable(caption));
     }
 }
 
-// On a screen of 800 × 600 and up, no fixed caption is shrunk below 8 pixels to fit.
+// No fixed caption is shrunk below 8 pixels to fit: on a screen of 800 × 600 and up, and on the odd
+// shapes of a window far lower or narrower than drawn.
 void checkCaptionsReadable(frmDravelin& form) {
     for (const layout::Control& row : layout::controls()) {
         if (*row.caption && row.kind != layout::Kind::FileListView)
@@ -138,6 +179,9 @@ private slots:
         QTest::newRow("1920 × 1080") << "1920x1080";
         QTest::newRow("2560 × 1440") << "2560x1440";
         QTest::newRow("3840 × 2160 at a pixel ratio of 2") << "3840x2160@2";
+        QTest::newRow("1300 × 350: low, the rows of captions take room from the lists") << "wide 1300x350";
+        QTest::newRow("450 × 700: narrow, the columns of captions take room from the lists")
+            << "tall 450x700";
     }
     void fillsTheMaximisedWindow() {
         QFETCH(QString, screen);
@@ -158,7 +202,8 @@ private slots:
         const QSize start = form.size();
         waitForPlaces(form);
         const auto before = placesAndFonts(form);
-        for (const QSize size : {QSize(1300, 760), QSize(640, 420), QSize(900, 740), start}) {
+        for (const QSize size :
+             {QSize(1300, 760), QSize(640, 420), QSize(1300, 350), QSize(450, 700), QSize(900, 740), start}) {
             form.resize(size);
             QTRY_COMPARE(form.size(), size);
             waitForPlaces(form);
@@ -185,7 +230,9 @@ int main(int argc, char* argv[]) {
                                                {"1920x1080", {1920, 1080}},
                                                {"2560x1440", {2560, 1440}},
                                                {"800x600", {800, 600}},
-                                               {"3840x2160@2", {3840, 2160}, 2}}))
+                                               {"3840x2160@2", {3840, 2160}, 2},
+                                               {"wide 1300x350", {1300, 350}},
+                                               {"tall 450x700", {450, 700}}}))
         return 1;
     QApplication app(argc, argv);
     TestWindowOnScreen test;

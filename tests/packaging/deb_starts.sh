@@ -41,6 +41,13 @@ for words in "Copies a folder's files, a folder with all its subfolders" "only w
     [[ $text == *"$words"* ]] || { echo "the description lacks: $words"; exit 1; }
 done
 
+# A home page the package names leads somewhere: a reserved name (.example, .invalid, .test) does not.
+homepage=$(dpkg-deb -f "$deb" Homepage)
+if [[ $homepage =~ \.(example|invalid|test|localhost)(/|:|$) ]]; then
+    echo "the package's Homepage is no real address: $homepage"
+    exit 1
+fi
+
 # Debian's own checks of a package, errors and warnings alike: the copyright, changelog and manual
 # pages it must have, the description's lines, the permissions, the binary's hardening.
 if ! lintian --fail-on error,warning --no-tag-display-limit "$deb" >"$work/lintian.log" 2>&1; then

@@ -48,13 +48,14 @@ kill -- "-$program"
 wait "$program" 2>/dev/null || true
 program=
 
-# The install steps in order. The package is installed only in simulation: apt resolves its
-# dependencies and accepts the path, and the machine is left as it was. As a reinstall, so that a
-# machine where this very version is installed already still shows what apt would do.
+# The install steps in order, as written: whatever comes before apt (sudo, or nothing as root) runs
+# as the README has it. The package is installed only in simulation: apt resolves its dependencies and
+# accepts the path, and the machine is left as it was. As a reinstall, so that a machine where this
+# very version is installed already still shows what apt would do.
 for step in "${install_steps[@]}"; do
     echo "\$ $step"
     case $step in
-    "sudo apt install "*) command="apt-get install --simulate --reinstall ${step#sudo apt install }" ;;
+    *"apt install "*) command="${step%%apt install *}apt-get install --simulate --reinstall ${step#*apt install }" ;;
     *) command=$step ;;
     esac
     bash -c "$command" >"$work/step.log" 2>&1 || { cat "$work/step.log"; fail "the step failed: $step"; }
@@ -62,6 +63,17 @@ for step in "${install_steps[@]}"; do
     "cmake --preset release") [ -f build/release/build.ninja ] || fail "no build/release after: $step" ;;
     *"--target package"*) compgen -G "build/release/dravelin_*.deb" >/dev/null || fail "no build/release/dravelin_*.deb after: $step" ;;
     *"apt install"*) grep -q '^Inst dravelin ' "$work/step.log" || { cat "$work/step.log"; fail "apt would not install the package"; } ;;
+    esac
+    # As a user, on a machine with sudo: the same step goes through it (a stand-in that says so).
+    case $step in
+    *"apt install "*)
+        mkdir -p "$work/with-sudo"
+        printf '#!/bin/sh\necho "through sudo: $*"\nexec "$@"\n' >"$work/with-sudo/sudo"
+        chmod +x "$work/with-sudo/sudo"
+        PATH=$work/with-sudo:$PATH bash -c "$command" >"$work/step.log" 2>&1 ||
+            { cat "$work/step.log"; fail "the step failed through sudo: $step"; }
+        grep -q '^through sudo: apt-get install' "$work/step.log" || { cat "$work/step.log"; fail "the step does not go through sudo where there is one: $step"; }
+        grep -q '^Inst dravelin ' "$work/step.log" || { cat "$work/step.log"; fail "apt through sudo would not install the package"; } ;;
     esac
 done
 

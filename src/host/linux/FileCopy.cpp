@@ -7,6 +7,7 @@
 #include "host/linux/CopyFailures.h"
 #include "host/linux/Fd.h"
 #include "host/linux/FuseDrives.h"
+#include "host/linux/ReadOnlyMark.h"
 #include "host/linux/SourceFile.h"
 
 #include <array>
@@ -220,14 +221,12 @@ CopyFailure copyNativeFile(const NativePlace& source, int targetFolder, dev_t ta
 }
 
 int applyMode(int fd, mode_t mode) {
-    if (::fchmod(fd, mode) == 0)
-        return 0;
-    if (!bitsCannotBeKept(errno))
+    if (::fchmod(fd, mode) != 0 && !bitsCannotBeKept(errno))
         return errno;
-    // A file system of other bits: only read-only, where it has it, is asked of it.
-    struct stat st {};
-    if ((mode & S_IWUSR) == 0 && ::fstat(fd, &st) == 0)
-        ::fchmod(fd, st.st_mode & 07777 & ~mode_t{0222});
+    // A file system of other bits may refuse the mode or take it without a word: only read-only, where
+    // it has it, is asked of it.
+    if ((mode & S_IWUSR) == 0)
+        markReadOnly(fd);
     return 0;
 }
 
