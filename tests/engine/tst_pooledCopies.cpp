@@ -6,6 +6,7 @@
 #include "support/EngineFixture.h"
 #include "support/Gate.h"
 #include "support/KilledPaste.h"
+#include "support/SmallFileSystem.h"
 #include "support/TreeFiles.h"
 
 #include <QCoreApplication>
@@ -623,6 +624,66 @@ private slots:
         QCOMPARE(outcome(result), outcome(command == CopyCommand::FolderTree ? 40 : 20));
         const QString copied = command == CopyCommand::FolderTree ? QString() : QStringLiteral("/a");
         QCOMPARE(filesPicture(target + copied), filesPicture(source + copied));
+    }
+
+    // A nearly full target: a copy begun ahead of its turn never takes the room of a file before it.
+    // With any number of threads the paste copies the files one thread copies and ends with "Schijf
+    // vol" at the first file in list order that does not fit, where the drafts made ahead filled the
+    // drive early (16 MiB took 1 to 9 files of 1 MiB instead of 16). Replacing, the earlier version of a
+    // file gives its room back only once the copy has its name.
+    void nearlyFullTargetFillsInListOrder_data() {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<QByteArray>("driveSize");
+        QTest::addColumn<int>("files");
+        QTest::addColumn<qint64>("fileBytes");
+        QTest::addColumn<qint64>("earlierBytes"); // of an older version in the target; 0: none
+        QTest::addColumn<int>("fitting");         // as one thread copies them
+        constexpr qint64 kib = 1024;
+        for (const int threads : {1, 2, 4, 16}) {
+            QTest::addRow("30 of 1 MiB onto 16 MiB, %d threads", threads)
+                << threads << QByteArray("16m") << 30 << 1024 * kib << qint64{0} << 16;
+            QTest::addRow("2 of 700 KiB onto 1 MiB, %d threads", threads)
+                << threads << QByteArray("1m") << 2 << 700 * kib << qint64{0} << 1;
+            // 30 of 100 KiB leave 13,384 KiB; each copy needs 1,024 KiB beside the file it replaces and
+            // takes 924 KiB more once named: 14 fit.
+            QTest::addRow("30 of 1 MiB over 100 KiB onto 16 MiB, %d threads", threads)
+                << threads << QByteArray("16m") << 30 << 1024 * kib << 100 * kib << 14;
+        }
+    }
+    void nearlyFullTargetFillsInListOrder() {
+        QFETCH(int, threads);
+        QFETCH(QByteArray, driveSize);
+        QFETCH(int, files);
+        QFETCH(qint64, fileBytes);
+        QFETCH(qint64, earlierBytes);
+        QFETCH(int, fitting);
+        EngineFixture fixture;
+        fixture.engine.setCopyThreads(threads);
+        const QString target = fixture.native(QStringLiteral("d:\\dst"));
+        const SmallFileSystem drive(target, driveSize.constData());
+        if (!drive.mounted())
+            QSKIP(qPrintable(drive.whyNot()));
+        const QString source = fixture.native(QStringLiteral("c:\\src"));
+        QStringList names;
+        for (int i = 1; i <= files; ++i) {
+            names.append(QStringLiteral("%1.bin").arg(i, 2, 10, QLatin1Char('0')));
+            createFile(source + QLatin1Char('/') + names.last(), countingBytes(fileBytes),
+                       QDateTime::fromSecsSinceEpoch(1600000000));
+            if (earlierBytes > 0)
+                createFile(target + QLatin1Char('/') + names.last(), QByteArray(earlierBytes, 'e'),
+                           QDateTime::fromSecsSinceEpoch(1500000000));
+        }
+        const PasteRule rule = earlierBytes > 0 ? PasteRule::OnlyWhereNeeded : PasteRule::ReplaceAll;
+
+        const engine::CopyResult result =
+            fixture.run(folderFiles(QStringLiteral("c:\\src"), QStringLiteral("d:\\dst"), rule));
+
+        QCOMPARE(outcome(result),
+                 outcome(fitting, host::errors::DiskFull, QStringLiteral("d:\\dst\\") + names[fitting]));
+        QVERIFY(fixture.fs.waitUntilCopiesLetGo(10s));
+        const QStringList copied = only(filesPicture(source), names.mid(0, fitting));
+        QCOMPARE(only(filesPicture(target), names.mid(0, fitting)), copied);
+        QCOMPARE(leftovers(target), QStringList());
     }
 
     // A process killed (SIGKILL) in the middle of a pooled tree copy leaves no part of any file under
