@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTest>
@@ -665,9 +666,10 @@ private slots:
             QSKIP(qPrintable(drive.whyNot()));
         const QString source = fixture.native(QStringLiteral("c:\\src"));
         QStringList names;
+        const QByteArray content = countingBytes(fileBytes);
         for (int i = 1; i <= files; ++i) {
             names.append(QStringLiteral("%1.bin").arg(i, 2, 10, QLatin1Char('0')));
-            createFile(source + QLatin1Char('/') + names.last(), countingBytes(fileBytes),
+            createFile(source + QLatin1Char('/') + names.last(), content,
                        QDateTime::fromSecsSinceEpoch(1600000000));
             if (earlierBytes > 0)
                 createFile(target + QLatin1Char('/') + names.last(), QByteArray(earlierBytes, 'e'),
@@ -684,6 +686,42 @@ private slots:
         const QStringList copied = only(filesPicture(source), names.mid(0, fitting));
         QCOMPARE(only(filesPicture(target), names.mid(0, fitting)), copied);
         QCOMPARE(leftovers(target), QStringList());
+    }
+
+    // The copies under way, the file whose turn it is included, hold no more than a fixed budget of
+    // bytes together, whatever room the target has: of files of 100 MiB no more than two are under way
+    // at once, where all six were without it. The files are sparse, so the test writes next to nothing.
+    void copiesUnderWayStayWithinTheirBytes() {
+        EngineFixture fixture;
+        fixture.engine.setCopyThreads(poolThreads);
+        constexpr qint64 fileBytes = qint64(100) << 20;
+        const QString source = fixture.native(QStringLiteral("c:\\src"));
+        const QString target = fixture.native(QStringLiteral("d:\\dst"));
+        QStringList files;
+        for (int i = 1; i <= 6; ++i) {
+            files.append(QStringLiteral("%1.bin").arg(i));
+            QFile file(source + QLatin1Char('/') + files.last());
+            QVERIFY(QDir().mkpath(source) && file.open(QIODevice::WriteOnly) && file.resize(fileBytes));
+        }
+        QVERIFY(QDir().mkpath(target));
+        std::atomic<int> underWay = 0;
+        std::atomic<int> most = 0;
+        fixture.fs.beforeCopy = [&](const QString&, const QString&) {
+            const int now = ++underWay;
+            int seen = most.load();
+            while (now > seen && !most.compare_exchange_weak(seen, now)) {
+            }
+            std::this_thread::sleep_for(20ms);
+        };
+        fixture.fs.beforeNaming = [&](const QString&, const QString&) { --underWay; };
+
+        const engine::CopyResult result = fixture.run(
+            folderFiles(QStringLiteral("c:\\src"), QStringLiteral("d:\\dst"), PasteRule::ReplaceAll));
+
+        QCOMPARE(outcome(result), outcome(static_cast<int>(files.size())));
+        QVERIFY2(most.load() <= 2, qPrintable(QStringLiteral("%1 under way at once").arg(most.load())));
+        for (const QString& name : files)
+            QCOMPARE(QFileInfo(target + QLatin1Char('/') + name).size(), fileBytes);
     }
 
     // A process killed (SIGKILL) in the middle of a pooled tree copy leaves no part of any file under
