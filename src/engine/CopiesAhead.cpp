@@ -209,17 +209,18 @@ const LooksAhead::Answer& CopiesAhead::lookAtNext() {
     return *nextLook_;
 }
 
-void CopiesAhead::fillAhead(bool turnCome) {
+void CopiesAhead::fillAhead(RoomAhead::Begin first) {
     // Filled in bursts, once half the window is free: a thread of the pool woken for a burst takes its
     // copies one after another, where a copy handed out alone would wake a sleeping thread for each
     // file, and a switch of threads costs about as much as a small copy.
     if (begun_ - handedOut_ > window_ / 2)
         return;
-    while (begun_ < names_.size() && begun_ - handedOut_ < window_) {
+    for (RoomAhead::Begin how = first; begun_ < names_.size() && begun_ - handedOut_ < window_;
+         how = RoomAhead::Begin::WhereItFits) {
         const LooksAhead::Answer& look = lookAtNext();
         const bool copied = !look.failed() && look.made.needed;
         // A file that does not fit beside the copies before it waits, and the files after it with it.
-        if (copied && !room_.take(begun_, look.made.length, turnCome && begun_ == handedOut_))
+        if (copied && !room_.take(begun_, look.made.length, how))
             return;
         auto slot = std::make_shared<Slot>();
         slot->shared = shared_;
@@ -254,12 +255,12 @@ std::unique_ptr<host::PreparedCopy> CopiesAhead::next() {
     }
     // The file handed out before has its name by now: its room is the drive's to count.
     room_.letGoBefore(handedOut_);
-    fillAhead(true);
+    fillAhead(ahead_.empty() ? RoomAhead::Begin::AtItsTurn : RoomAhead::Begin::WhereItFits);
     const std::shared_ptr<Slot> slot = std::move(ahead_.front());
     ahead_.pop_front();
     shared_->inFlight.store(handedOut_++, std::memory_order_release);
     // The next one begins before this one is waited for.
-    fillAhead(false);
+    fillAhead(RoomAhead::Begin::WhereItFits);
     return takeWhenDone(*slot).take();
 }
 

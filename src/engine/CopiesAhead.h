@@ -31,8 +31,8 @@ namespace engine {
 // asked for, on the calling thread.
 // Where the drives take only so many requests at once (atOnce), no more copies are under way at any
 // time, the calling thread's own call counted: atOnce - 1 ahead, each with its look, and with one none
-// ahead at all; the calling thread looks at each file's length itself there. A pool limited to one copy in
-// flight would still meet the calling thread's naming of the copy before, two requests at once.
+// ahead at all; the calling thread looks at each file's length itself there. A pool limited to one copy
+// in flight would still meet the calling thread's naming of the copy before, two requests at once.
 class CopiesAhead {
 public:
     // names: the files to copy, in list order; only where needed, a file whose target is current is
@@ -62,9 +62,9 @@ private:
     // Makes the slot's copy here unless a thread of the pool took it up, waits until it is done and
     // takes what it made.
     static TaskOutcome<Made> takeWhenDone(Slot& slot);
-    // Begins the copies of the files after those begun, as far as the window and the room allow; where
-    // turnCome, the first of them is the one whose turn it is.
-    void fillAhead(bool turnCome);
+    // Begins the copies of the files after those begun, as far as the window and the room allow; the
+    // first of them as first says (at its turn where no file is in flight).
+    void fillAhead(RoomAhead::Begin first);
     // The look at the first file not begun yet, made once however often it is asked for.
     const LooksAhead::Answer& lookAtNext();
 

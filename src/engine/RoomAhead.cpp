@@ -17,8 +17,8 @@ constexpr qint64 blocksPerMapBlock = 256;
 RoomAhead::RoomAhead(host::FolderCopies& copies)
     : copies_(copies) {}
 
-bool RoomAhead::take(qsizetype index, std::optional<qint64> length, bool itsTurn) {
-    if (!itsTurn && (!length || !fits(*length)))
+bool RoomAhead::take(qsizetype index, std::optional<qint64> length, Begin how) {
+    if (how == Begin::WhereItFits && (!length || !fits(*length)))
         return false;
     const Held held{index, length};
     held_.push_back(held);

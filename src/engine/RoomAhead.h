@@ -24,11 +24,14 @@ class RoomAhead {
 public:
     explicit RoomAhead(host::FolderCopies& copies);
 
+    // How a copy is begun: ahead of its turn only where it fits, or at its turn whatever the room, as one
+    // thread begins it.
+    enum class Begin { WhereItFits, AtItsTurn };
+
     // Whether the copy of file index, of length bytes (none where unknown), may be begun beside those
-    // under way; where it may, it holds its room until letGoBefore passes it. A file whose turn has come
-    // (itsTurn) is begun whatever the room, as one thread would, and holds its room too. Files are taken
-    // in list order.
-    bool take(qsizetype index, std::optional<qint64> length, bool itsTurn);
+    // under way; where it may, it holds its room until letGoBefore passes it. Files are taken in list
+    // order.
+    bool take(qsizetype index, std::optional<qint64> length, Begin how);
     // The copies of the files before index have their names or were given up: their room is let go.
     void letGoBefore(qsizetype index);
 
