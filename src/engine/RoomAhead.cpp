@@ -8,8 +8,8 @@ namespace {
 // a few large files at once keep the disk as busy as many, and a Stop or an error throws away no more.
 constexpr qint64 bytesUnderWayAtMost = qint64(256) << 20;
 
-// For every this many blocks of content a file system may keep a block of its own (ext2 and ext3 keep
-// one in 1,024 for the map of a file's blocks; FAT a cluster of its folder for a few dozen names).
+// For every this many blocks of content a file system may keep one of its own: ext2 and ext3 keep one in
+// 1,024 for the map of a file's blocks.
 constexpr qint64 blocksPerMapBlock = 256;
 
 } // namespace
@@ -72,6 +72,8 @@ qint64 RoomAhead::roomFor(const Held& held) const {
         return 0;
     const qint64 unit = measured_->blockBytes;
     const qint64 blocks = (*held.length + unit - 1) / unit;
+    // The content, a block for the file's entry (a folder grows by a whole block, a cluster on FAT), and
+    // the blocks of its map.
     return (blocks + 1 + (blocks + blocksPerMapBlock - 1) / blocksPerMapBlock) * unit;
 }
 

@@ -18,7 +18,7 @@ namespace engine {
 // back before the drive is asked again: a copy that took less than it held, and the earlier version of a
 // file that a copy replaces, which gives its room back only once the copy has its name, count only as
 // the drive counts them. The drive is asked when a copy would not fit and one under way has had its name
-// since, so a drive with room to spare is asked once per folder. Copies under way also hold no more
+// since, so a drive with room to spare is asked at most once per folder. Copies under way also hold no more
 // bytes together than a fixed budget, whatever room the drive has. Used by the walking thread alone.
 class RoomAhead {
 public:
