@@ -116,13 +116,14 @@ CopiesAhead::CopiesAhead(std::shared_ptr<host::FolderCopies> copies, CopyPool* p
     , onlyWhereNeeded_(onlyWhereNeeded)
     , timeTick_(timeTick)
     , progress_(progress)
-    , window_(windowFor(pool_, atOnce)) {
+    , window_(windowFor(pool_, atOnce))
+    , room_(*shared_->copies) {
     if (pool_ == nullptr)
         return;
     progress_.copiesAheadHeld(true);
     // The looks ahead would go beside the copies: on a bounded drive each copy's task makes its own.
-    if (onlyWhereNeeded && atOnce == 0)
-        looks_.emplace(*shared_->copies, *pool_, names_, timeTick);
+    if (atOnce == 0)
+        looks_.emplace(*shared_->copies, *pool_, names_, onlyWhereNeeded, timeTick);
 }
 
 CopiesAhead::~CopiesAhead() {
@@ -193,31 +194,51 @@ TaskOutcome<CopiesAhead::Made> CopiesAhead::takeWhenDone(Slot& slot) {
     return std::move(slot.outcome);
 }
 
-void CopiesAhead::fillAhead() {
+const LooksAhead::Answer& CopiesAhead::lookAtNext() {
+    if (!nextLook_) {
+        if (looks_)
+            nextLook_ = looks_->answer(begun_);
+        else
+            // Only the length: only where needed, the copy's task looks at the target itself.
+            nextLook_ = LooksAhead::Answer::of([this] {
+                FileLook look;
+                look.length = shared_->copies->sourceLength(names_[begun_]);
+                return look;
+            });
+    }
+    return *nextLook_;
+}
+
+void CopiesAhead::fillAhead(RoomAhead::Begin first) {
     // Filled in bursts, once half the window is free: a thread of the pool woken for a burst takes its
     // copies one after another, where a copy handed out alone would wake a sleeping thread for each
     // file, and a switch of threads costs about as much as a small copy.
     if (begun_ - handedOut_ > window_ / 2)
         return;
-    while (begun_ < names_.size() && begun_ - handedOut_ < window_) {
+    for (RoomAhead::Begin how = first; begun_ < names_.size() && begun_ - handedOut_ < window_;
+         how = RoomAhead::Begin::WhereItFits) {
+        const LooksAhead::Answer& look = lookAtNext();
+        const bool copied = !look.failed() && look.made.needed;
+        // A file that does not fit beside the copies before it waits, and the files after it with it.
+        if (copied && !room_.take(begun_, look.made.length, how))
+            return;
         auto slot = std::make_shared<Slot>();
         slot->shared = shared_;
         slot->index = begun_;
         slot->name = names_[begun_++];
         ahead_.push_back(slot);
-        if (looks_) {
-            const LooksAhead::Answer look = looks_->answer(slot->index);
+        if (!copied) {
             // A look that failed ends the run at this file's turn, as its copy would.
             if (look.failed()) {
                 slot->outcome.failAs(look);
                 shared_->failedAt(slot->index);
             }
-            if (look.failed() || !look.made) {
-                slot->claimed.store(true);
-                slot->done.store(true);
-                continue;
-            }
+            slot->claimed.store(true);
+            slot->done.store(true);
+            nextLook_.reset();
+            continue;
         }
+        nextLook_.reset();
         pool_->submit([slot] {
             if (claim(*slot))
                 run(*slot);
@@ -232,12 +253,14 @@ std::unique_ptr<host::PreparedCopy> CopiesAhead::next() {
             return nullptr;
         return shared_->copies->prepare(name, [this] { progress_.insideFile(); });
     }
-    fillAhead();
+    // The file handed out before has its name by now: its room is the drive's to count.
+    room_.letGoBefore(handedOut_);
+    fillAhead(ahead_.empty() ? RoomAhead::Begin::AtItsTurn : RoomAhead::Begin::WhereItFits);
     const std::shared_ptr<Slot> slot = std::move(ahead_.front());
     ahead_.pop_front();
     shared_->inFlight.store(handedOut_++, std::memory_order_release);
     // The next one begins before this one is waited for.
-    fillAhead();
+    fillAhead(RoomAhead::Begin::WhereItFits);
     return takeWhenDone(*slot).take();
 }
 

@@ -3,6 +3,7 @@
 #include "engine/CopyPool.h"
 #include "engine/CopyProgress.h"
 #include "engine/LooksAhead.h"
+#include "engine/RoomAhead.h"
 #include "engine/TaskOutcome.h"
 #include "host/FileSystem.h"
 
@@ -21,14 +22,17 @@ namespace engine {
 // named: the copies made ahead are dropped unnamed. They are dropped as soon as they can no longer be
 // named: at Stop (or Exit) those after the file in flight, at an error those after the failed file,
 // each at its next slice. At most eight times as many copies as the pool has threads are ahead at any
-// time. The looks of "only where needed" are made ahead in runs of files, by the pool and the calling
-// thread (LooksAhead), and a copy is handed to the pool once its look found it needed. The calling
-// thread makes a copy itself when its turn comes before a thread of the pool took it up. Without a
-// pool each copy is made as it is asked for, on the calling thread.
+// time, and no more than the target has room for beside the files before them (RoomAhead): a file that
+// would not fit waits, and every file after it, until those before it have their names, and is made at
+// its turn. The looks at the files (their lengths, and only where needed whether they are copied) are
+// made ahead in runs of files, by the pool and the calling thread (LooksAhead), and a copy is handed to
+// the pool once its look found it needed and its room was found. The calling thread makes a copy itself
+// when its turn comes before a thread of the pool took it up. Without a pool each copy is made as it is
+// asked for, on the calling thread.
 // Where the drives take only so many requests at once (atOnce), no more copies are under way at any
 // time, the calling thread's own call counted: atOnce - 1 ahead, each with its look, and with one none
-// ahead at all. A pool limited to one copy in flight would still meet the calling thread's naming of
-// the copy before, two requests at once.
+// ahead at all; the calling thread looks at each file's length itself there. A pool limited to one copy
+// in flight would still meet the calling thread's naming of the copy before, two requests at once.
 class CopiesAhead {
 public:
     // names: the files to copy, in list order; only where needed, a file whose target is current is
@@ -58,7 +62,11 @@ private:
     // Makes the slot's copy here unless a thread of the pool took it up, waits until it is done and
     // takes what it made.
     static TaskOutcome<Made> takeWhenDone(Slot& slot);
-    void fillAhead();
+    // Begins the copies of the files after those begun, as far as the window and the room allow; the
+    // first of them as first says (at its turn where no file is in flight).
+    void fillAhead(RoomAhead::Begin first);
+    // The look at the first file not begun yet, made once however often it is asked for.
+    const LooksAhead::Answer& lookAtNext();
 
     const std::shared_ptr<Shared> shared_;
     CopyPool* const pool_;
@@ -70,7 +78,9 @@ private:
     qsizetype handedOut_ = 0;
     qsizetype begun_ = 0;
     std::deque<std::shared_ptr<Slot>> ahead_;
-    std::optional<LooksAhead> looks_; // only where needed, with a pool, on drives without a bound
+    std::optional<LooksAhead> looks_; // with a pool, on drives without a bound
+    std::optional<LooksAhead::Answer> nextLook_;
+    RoomAhead room_;
 };
 
 } // namespace engine

@@ -24,10 +24,12 @@ struct LooksAhead::Run {
     bool outOfMemory = false; // no room even for the answers
 };
 
-LooksAhead::LooksAhead(host::FolderCopies& copies, CopyPool& pool, const QStringList& names, int timeTick)
+LooksAhead::LooksAhead(host::FolderCopies& copies, CopyPool& pool, const QStringList& names,
+                       bool onlyWhereNeeded, int timeTick)
     : copies_(copies)
     , pool_(pool)
     , names_(names)
+    , onlyWhereNeeded_(onlyWhereNeeded)
     , timeTick_(timeTick)
     , runs_(static_cast<size_t>((names.size() + filesPerRun - 1) / filesPerRun)) {}
 
@@ -47,8 +49,14 @@ void LooksAhead::lookAt(Run& run) const {
         run.outOfMemory = true;
     }
     for (size_t i = 0; i < run.answers.size(); ++i)
-        run.answers[i] = Answer::of(
-            [&] { return copies_.isNeeded(names_[run.first + static_cast<qsizetype>(i)], timeTick_); });
+        run.answers[i] = Answer::of([&] {
+            const QString& name = names_[run.first + static_cast<qsizetype>(i)];
+            FileLook look;
+            look.needed = !onlyWhereNeeded_ || copies_.isNeeded(name, timeTick_);
+            if (look.needed)
+                look.length = copies_.sourceLength(name);
+            return look;
+        });
     run.done.store(true, std::memory_order_release);
     run.done.notify_one();
 }

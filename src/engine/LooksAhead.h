@@ -13,17 +13,25 @@
 
 namespace engine {
 
-// The looks of "only where needed" at a folder's files, made by the pool in runs of neighbouring files
-// a little ahead of the copies, and by the calling thread where it comes to a run no thread took up.
-// A run is taken up whole: one thread looks at all its files, so the threads wait for each other only
-// where a run ends, where a look handed over one by one would cost more than the look.
+// What a look at one file of a folder found before its copy is begun.
+struct FileLook {
+    bool needed = true;           // only where needed: the target lacks it, or its time differs
+    std::optional<qint64> length; // of the source, where it is copied and could be read
+};
+
+// The looks at a folder's files (their lengths, and only where needed whether they are copied at all),
+// made by the pool in runs of neighbouring files a little ahead of the copies, and by the calling thread
+// where it comes to a run no thread took up. A run is taken up whole: one thread looks at all its files,
+// so the threads wait for each other only where a run ends, where a look handed over one by one would
+// cost more than the look.
 class LooksAhead {
 public:
-    // What the look at one file found: a copy needed or not, or what ended the look (a host error, a lack
-    // of memory, any other fault), raised where that file's turn comes.
-    using Answer = TaskOutcome<bool>;
+    // What the look at one file found, or what ended the look (a host error, a lack of memory, any other
+    // fault), raised where that file's turn comes.
+    using Answer = TaskOutcome<FileLook>;
 
-    LooksAhead(host::FolderCopies& copies, CopyPool& pool, const QStringList& names, int timeTick);
+    LooksAhead(host::FolderCopies& copies, CopyPool& pool, const QStringList& names, bool onlyWhereNeeded,
+               int timeTick);
     // Runs not begun are not looked at; runs under way are waited for.
     ~LooksAhead();
     LooksAhead(const LooksAhead&) = delete;
@@ -40,6 +48,7 @@ private:
     host::FolderCopies& copies_;
     CopyPool& pool_;
     const QStringList& names_;
+    const bool onlyWhereNeeded_;
     const int timeTick_;
     std::vector<std::shared_ptr<Run>> runs_;
     qsizetype handedOut_ = 0; // runs given to the pool so far

@@ -78,6 +78,12 @@ enum class FolderMatch {
     ExactOrSingleCaseTwin,
 };
 
+// The room a target's file system has left, as it counts it.
+struct TargetRoom {
+    qint64 availableBytes = 0; // what a writer without the privilege of the reserve may still take
+    qint64 blockBytes = 0;     // the unit a file's content is taken in: a block, a cluster on FAT
+};
+
 // A copy made beside its target, complete and checked against its source, that has not taken the
 // target's name yet. Dropped unnamed, it leaves nothing under any name a user would see.
 class PreparedCopy {
@@ -103,6 +109,12 @@ public:
     // the copy is then dropped.
     virtual std::unique_ptr<PreparedCopy> prepare(const QString& name,
                                                   const std::function<void()>& betweenSlices) = 0;
+    // The length of the source file of that name, or none where it cannot be read (its copy then says
+    // why). Raises nothing.
+    virtual std::optional<qint64> sourceLength(const QString& name) = 0;
+    // The room the target folder's file system has left now, or none where it cannot be measured (a
+    // FUSE driver that reports no size). Raises nothing.
+    virtual std::optional<TargetRoom> targetRoom() = 0;
 };
 
 // The files of one folder, found when the listing is asked for and read later on any thread, at once

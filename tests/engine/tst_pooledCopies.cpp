@@ -5,13 +5,16 @@
 #include "host/HostError.h"
 #include "support/EngineFixture.h"
 #include "support/Gate.h"
+#include "support/ImageDrive.h"
 #include "support/KilledPaste.h"
+#include "support/SmallFileSystem.h"
 #include "support/TreeFiles.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QTest>
@@ -29,6 +32,8 @@
 using namespace testing;
 using engine::CopyCommand;
 using engine::PasteRule;
+
+Q_DECLARE_METATYPE(testing::ImageKind)
 
 namespace {
 
@@ -623,6 +628,149 @@ private slots:
         QCOMPARE(outcome(result), outcome(command == CopyCommand::FolderTree ? 40 : 20));
         const QString copied = command == CopyCommand::FolderTree ? QString() : QStringLiteral("/a");
         QCOMPARE(filesPicture(target + copied), filesPicture(source + copied));
+    }
+
+    // A nearly full target: a copy begun ahead of its turn never takes the room of a file before it.
+    // With any number of threads the paste copies the files one thread copies and ends with "Schijf
+    // vol" at the first file in list order that does not fit, where the drafts made ahead filled the
+    // drive early (16 MiB took 1 to 9 files of 1 MiB instead of 16). Replacing, the earlier version of a
+    // file gives its room back only once the copy has its name.
+    void nearlyFullTargetFillsInListOrder_data() {
+        QTest::addColumn<CopyCommand>("command");
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<QByteArray>("driveSize");
+        QTest::addColumn<int>("files");
+        QTest::addColumn<qint64>("fileBytes");
+        QTest::addColumn<qint64>("earlierBytes"); // of an older version in the target; 0: none
+        QTest::addColumn<int>("fitting");         // as one thread copies them
+        constexpr qint64 kib = 1024;
+        const auto addRows = [&](CopyCommand command, const char* commandName, int threads) {
+            QTest::addRow("%s, 30 of 1 MiB onto 16 MiB, %d threads", commandName, threads)
+                << command << threads << QByteArray("16m") << 30 << 1024 * kib << qint64{0} << 16;
+            QTest::addRow("%s, 2 of 700 KiB onto 1 MiB, %d threads", commandName, threads)
+                << command << threads << QByteArray("1m") << 2 << 700 * kib << qint64{0} << 1;
+            // 30 of 100 KiB leave 13,384 KiB; each copy needs 1,024 KiB beside the file it replaces and
+            // takes 924 KiB more once named: 14 fit.
+            QTest::addRow("%s, 30 of 1 MiB over 100 KiB onto 16 MiB, %d threads", commandName, threads)
+                << command << threads << QByteArray("16m") << 30 << 1024 * kib << 100 * kib << 14;
+        };
+        for (const int threads : {1, 2, 4, 16})
+            addRows(CopyCommand::FolderFiles, "folder", threads);
+        addRows(CopyCommand::FolderTree, "tree", poolThreads);
+        addRows(CopyCommand::CheckedFiles, "checked files", poolThreads);
+    }
+    void nearlyFullTargetFillsInListOrder() {
+        QFETCH(CopyCommand, command);
+        QFETCH(int, threads);
+        QFETCH(QByteArray, driveSize);
+        QFETCH(int, files);
+        QFETCH(qint64, fileBytes);
+        QFETCH(qint64, earlierBytes);
+        QFETCH(int, fitting);
+        EngineFixture fixture;
+        fixture.engine.setCopyThreads(threads);
+        const QString target = fixture.native(QStringLiteral("d:\\dst"));
+        const SmallFileSystem drive(target, driveSize.constData());
+        if (!drive.mounted())
+            QSKIP(qPrintable(drive.whyNot()));
+        const QString source = fixture.native(QStringLiteral("c:\\src"));
+        QStringList names;
+        const QByteArray content = countingBytes(fileBytes);
+        for (int i = 1; i <= files; ++i) {
+            names.append(QStringLiteral("%1.bin").arg(i, 2, 10, QLatin1Char('0')));
+            createFile(source + QLatin1Char('/') + names.last(), content,
+                       QDateTime::fromSecsSinceEpoch(1600000000));
+            if (earlierBytes > 0)
+                createFile(target + QLatin1Char('/') + names.last(), QByteArray(earlierBytes, 'e'),
+                           QDateTime::fromSecsSinceEpoch(1500000000));
+        }
+        const PasteRule rule = earlierBytes > 0 ? PasteRule::OnlyWhereNeeded : PasteRule::ReplaceAll;
+
+        const engine::CopyRequest request =
+            requestFor(fixture.engine, fixture.fs, command, rule, QStringLiteral("c:\\src"),
+                       QStringLiteral("d:\\dst"), names);
+
+        const engine::CopyResult result = fixture.run(request);
+
+        QCOMPARE(outcome(result),
+                 outcome(fitting, host::errors::DiskFull, QStringLiteral("d:\\dst\\") + names[fitting]));
+        QVERIFY(fixture.fs.waitUntilCopiesLetGo(10s));
+        const QStringList copied = only(filesPicture(source), names.mid(0, fitting));
+        QCOMPARE(only(filesPicture(target), names.mid(0, fitting)), copied);
+        QCOMPARE(leftovers(target), QStringList());
+    }
+
+    // On drives of blocks and clusters, whose file systems keep more of a file than its content (the
+    // block maps of ext2; exFAT's folder clusters, through a driver that takes two requests at once), a
+    // pool fills a nearly full image with exactly the files one thread copies, and fails the same one.
+    void imageFillsAsWithOneThread_data() {
+        QTest::addColumn<ImageKind>("kind");
+        QTest::newRow("ext2") << ImageKind::Ext2WholeSeconds;
+        QTest::newRow("exFAT through FUSE") << ImageKind::ExfatThroughFuse;
+    }
+    void imageFillsAsWithOneThread() {
+        QFETCH(ImageKind, kind);
+        // The outcome of a paste of 80 files of 1 MiB onto an image of 64 MiB made for it, or why no
+        // image could be mounted.
+        const auto pasteOntoAFreshImage = [kind](int threads, QString& whyNot) {
+            EngineFixture fixture;
+            fixture.engine.setCopyThreads(threads);
+            const ImageDrive drive(kind, fixture.native(QStringLiteral("d:\\dst")));
+            if (!drive.mounted()) {
+                whyNot = drive.whyNot();
+                return QString();
+            }
+            const QString source = fixture.native(QStringLiteral("c:\\src"));
+            const QByteArray content = countingBytes(qint64(1) << 20);
+            for (int i = 1; i <= 80; ++i)
+                createFile(source + QStringLiteral("/%1.bin").arg(i, 2, 10, QLatin1Char('0')), content,
+                           QDateTime::fromSecsSinceEpoch(1600000000));
+            return outcome(fixture.run(
+                folderFiles(QStringLiteral("c:\\src"), QStringLiteral("d:\\dst"), PasteRule::ReplaceAll)));
+        };
+        QString whyNot;
+        const QString alone = pasteOntoAFreshImage(1, whyNot);
+        if (!whyNot.isEmpty())
+            QSKIP(qPrintable(whyNot));
+        QVERIFY2(alone.contains(QStringLiteral(", error 61 at ")), qPrintable(alone));
+
+        QCOMPARE(pasteOntoAFreshImage(8, whyNot), alone);
+    }
+
+    // The copies under way, the file whose turn it is included, hold no more than a fixed budget of
+    // bytes together, whatever room the target has: of files of 100 MiB no more than two are under way
+    // at once, where all six were without it. The files are sparse, so the test writes next to nothing.
+    void copiesUnderWayStayWithinTheirBytes() {
+        EngineFixture fixture;
+        fixture.engine.setCopyThreads(poolThreads);
+        constexpr qint64 fileBytes = qint64(100) << 20;
+        const QString source = fixture.native(QStringLiteral("c:\\src"));
+        const QString target = fixture.native(QStringLiteral("d:\\dst"));
+        QStringList files;
+        for (int i = 1; i <= 6; ++i) {
+            files.append(QStringLiteral("%1.bin").arg(i));
+            QFile file(source + QLatin1Char('/') + files.last());
+            QVERIFY(QDir().mkpath(source) && file.open(QIODevice::WriteOnly) && file.resize(fileBytes));
+        }
+        QVERIFY(QDir().mkpath(target));
+        std::atomic<int> underWay = 0;
+        std::atomic<int> most = 0;
+        fixture.fs.beforeCopy = [&](const QString&, const QString&) {
+            const int now = ++underWay;
+            int seen = most.load();
+            while (now > seen && !most.compare_exchange_weak(seen, now)) {
+            }
+            std::this_thread::sleep_for(20ms);
+        };
+        fixture.fs.beforeNaming = [&](const QString&, const QString&) { --underWay; };
+
+        const engine::CopyResult result = fixture.run(
+            folderFiles(QStringLiteral("c:\\src"), QStringLiteral("d:\\dst"), PasteRule::ReplaceAll));
+
+        QCOMPARE(outcome(result), outcome(static_cast<int>(files.size())));
+        QVERIFY2(most.load() <= 2, qPrintable(QStringLiteral("%1 under way at once").arg(most.load())));
+        for (const QString& name : files)
+            QCOMPARE(QFileInfo(target + QLatin1Char('/') + name).size(), fileBytes);
     }
 
     // A process killed (SIGKILL) in the middle of a pooled tree copy leaves no part of any file under

@@ -198,6 +198,8 @@ private:
             return std::make_unique<Prepared>(fs_.noting([&] { return real_->prepare(name, betweenSlices); }),
                                               fs_);
         }
+        std::optional<qint64> sourceLength(const QString& name) override { return real_->sourceLength(name); }
+        std::optional<host::TargetRoom> targetRoom() override { return real_->targetRoom(); }
 
     private:
         std::unique_ptr<host::FolderCopies> real_;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <utility>
 
 namespace host {
@@ -131,6 +132,25 @@ std::unique_ptr<PreparedCopy> HeldFolderCopies::prepare(const QString& name,
     if (failure)
         raiseCopyFailure(failure, source, target, [&] { raiseSourceMissing(source); });
     return std::make_unique<HeldCopy>(*this, std::move(made), std::move(source), std::move(target));
+}
+
+std::optional<qint64> HeldFolderCopies::sourceLength(const QString& name) {
+    struct stat source {};
+    if (::fstatat(sourceFolder_.get(), names::toNative(name).constData(), &source, 0) != 0 ||
+        !S_ISREG(source.st_mode))
+        return std::nullopt;
+    return static_cast<qint64>(source.st_size);
+}
+
+// Measured on the held folder itself, which may lie on another file system than its drive's root.
+std::optional<TargetRoom> HeldFolderCopies::targetRoom() {
+    struct statvfs fs {};
+    if (::fstatvfs(target_.folder.get(), &fs) != 0 || fs.f_blocks == 0)
+        return std::nullopt;
+    const auto unit = static_cast<qint64>(fs.f_frsize > 0 ? fs.f_frsize : fs.f_bsize);
+    if (unit <= 0)
+        return std::nullopt;
+    return TargetRoom{static_cast<qint64>(fs.f_bavail) * unit, unit};
 }
 
 } // namespace host

@@ -43,6 +43,8 @@ public:
     bool isNeeded(const QString& name, int timeTick) override;
     std::unique_ptr<PreparedCopy> prepare(const QString& name,
                                           const std::function<void()>& betweenSlices) override;
+    std::optional<qint64> sourceLength(const QString& name) override;
+    std::optional<TargetRoom> targetRoom() override;
 
     // On the naming thread, before a copy takes its name: raises where the target's path no longer
     // leads to the held folder, and has the target's file system put on the disk at the end of the run.

@@ -164,6 +164,10 @@ public:
         return copy;
     }
 
+    std::optional<qint64> sourceLength(const QString& name) override { return real_->sourceLength(name); }
+
+    std::optional<TargetRoom> targetRoom() override { return real_->targetRoom(); }
+
 private:
     std::unique_ptr<FolderCopies> real_;
     ScriptedFileSystem& scripted_;
