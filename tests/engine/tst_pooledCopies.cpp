@@ -28,6 +28,7 @@
 #include <sys/resource.h>
 #include <system_error>
 #include <thread>
+#include <tuple>
 
 using namespace testing;
 using engine::CopyCommand;
@@ -111,6 +112,35 @@ public:
         if (named != count)
             mismatches.append(QStringLiteral("count %1 with %2 files named").arg(count).arg(named));
     }
+};
+
+// A progress that checks its count against the files named, drafts under their own dot names left
+// aside, and presses Stop itself once the count reaches stopAt (never where stopAt is below zero).
+class StopAtCount : public RecordingProgress {
+public:
+    explicit StopAtCount(int stopAt)
+        : stopAt_(stopAt) {}
+    QString targetRoot;
+    QStringList mismatches;
+    void showFilesCopied(qint32 count) override {
+        RecordingProgress::showFilesCopied(count);
+        QStringList named = allFiles(targetRoot);
+        named.removeIf(
+            [](const QString& path) { return QFileInfo(path).fileName().startsWith(QLatin1Char('.')); });
+        if (named.size() != count)
+            mismatches.append(QStringLiteral("count %1 with %2 files named").arg(count).arg(named.size()));
+        if (stopAt_ >= 0 && count >= stopAt_)
+            pressed_.store(true);
+    }
+    bool stopRequested() override {
+        RecordingProgress::stopRequested();
+        return pressed_.load();
+    }
+    bool stopPending() const override { return pressed_.load(); }
+
+private:
+    const int stopAt_;
+    std::atomic<bool> pressed_ = false;
 };
 
 // A progress whose Stop another thread presses, as the window does; each time the run asks for it, it
@@ -771,6 +801,82 @@ private slots:
         QVERIFY2(most.load() <= 2, qPrintable(QStringLiteral("%1 under way at once").arg(most.load())));
         for (const QString& name : files)
             QCOMPARE(QFileInfo(target + QLatin1Char('/') + name).size(), fileBytes);
+    }
+
+    // The promises of a run hold whatever the pool's size, from none beside the walking thread to far
+    // more threads than files in a folder: the files before the first error in list order, or before
+    // Stop, are named and counted as they are named, no file after them is, and no draft is left.
+    // Copies are held back at random, so that later ones finish first.
+    void promisesHoldAtEveryPoolSize_data() {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<CopyCommand>("command");
+        QTest::addColumn<QString>("failing"); // the file whose copy fails, or none
+        QTest::addColumn<int>("stopAt");      // the count at which Stop is pressed, or -1
+        QTest::addColumn<int>("named");       // the files before the end, in list order
+        for (const int threads : {1, 2, 4, 16, 64}) {
+            for (const auto& [command, name, folder] : {std::tuple{CopyCommand::FolderFiles, "folder", ""},
+                                                        std::tuple{CopyCommand::FolderTree, "tree", "b/"}}) {
+                const int before = command == CopyCommand::FolderTree ? 12 + 6 : 6;
+                QTest::addRow("%s, %d threads, whole", name, threads)
+                    << threads << command << QString() << -1
+                    << (command == CopyCommand::FolderTree ? 36 : 12);
+                QTest::addRow("%s, %d threads, error", name, threads)
+                    << threads << command << QLatin1String(folder) + QStringLiteral("107.txt") << -1
+                    << before;
+                QTest::addRow("%s, %d threads, stop", name, threads)
+                    << threads << command << QString() << before << before;
+            }
+        }
+    }
+    void promisesHoldAtEveryPoolSize() {
+        QFETCH(int, threads);
+        QFETCH(CopyCommand, command);
+        QFETCH(QString, failing);
+        QFETCH(int, stopAt);
+        QFETCH(int, named);
+        EngineFixture fixture;
+        fixture.engine.setCopyThreads(threads);
+        fixture.drives.real.copySeams().temporaries = host::TemporaryFiles::NamedOnly;
+        // Folders a, b and c of twelve files each for the tree; the folder copy takes c:\src\b alone.
+        QStringList files;
+        for (const char* folder : {"a", "b", "c"})
+            for (int i = 1; i <= 12; ++i)
+                files.append(QStringLiteral("%1/%2.txt").arg(QLatin1String(folder)).arg(100 + i));
+        makeFiles(fixture.native(QStringLiteral("c:\\src")), files);
+        const QString target = fixture.native(QStringLiteral("d:\\dst"));
+        QVERIFY(QDir().mkpath(target));
+        const bool tree = command == CopyCommand::FolderTree;
+        const QString sourceFolder = tree ? QStringLiteral("c:\\src") : QStringLiteral("c:\\src\\b");
+        QStringList inListOrder;
+        for (const QString& file : files)
+            if (tree || file.startsWith(QLatin1String("b/")))
+                inListOrder.append(tree ? file : file.mid(2));
+
+        std::atomic<unsigned> jitter = 12345;
+        fixture.fs.beforeCopy = [&](const QString&, const QString&) {
+            const unsigned next = jitter.fetch_add(2654435761u) * 2654435761u;
+            std::this_thread::sleep_for(std::chrono::microseconds(next % 3000));
+        };
+        if (!failing.isEmpty())
+            fixture.fs.failingCopyTargets.insert(
+                QStringLiteral("d:\\dst\\") + QString(failing).replace(QLatin1Char('/'), QLatin1Char('\\')),
+                host::errors::DiskFull);
+        StopAtCount progress(stopAt);
+        progress.targetRoot = target;
+
+        const engine::CopyResult result = fixture.engine.run(
+            tree ? folderTree(fixture.engine, sourceFolder, QStringLiteral("d:\\dst"), PasteRule::ReplaceAll)
+                 : folderFiles(sourceFolder, QStringLiteral("d:\\dst"), PasteRule::ReplaceAll),
+            progress);
+        QVERIFY(fixture.fs.waitUntilCopiesLetGo(10s));
+
+        const QString failedPath =
+            failing.isEmpty()
+                ? QString()
+                : QStringLiteral("d:\\dst\\") + QString(failing).replace(QLatin1Char('/'), QLatin1Char('\\'));
+        QCOMPARE(outcome(result), outcome(named, failing.isEmpty() ? 0 : host::errors::DiskFull, failedPath));
+        QCOMPARE(progress.mismatches, QStringList());
+        QCOMPARE(allFiles(target), inListOrder.mid(0, named));
     }
 
     // A process killed (SIGKILL) in the middle of a pooled tree copy leaves no part of any file under
