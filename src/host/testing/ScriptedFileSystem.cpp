@@ -189,10 +189,10 @@ void ScriptedFileSystem::folderCopiesMade() {
 }
 
 void ScriptedFileSystem::folderCopiesLetGo() {
-    {
-        const std::lock_guard lock(letGoMutex_);
-        --folderCopiesHeld_;
-    }
+    // Told under the lock: the waiter may end the test, and this file system with it, as soon as the
+    // count reaches nought.
+    const std::lock_guard lock(letGoMutex_);
+    --folderCopiesHeld_;
     letGo_.notify_all();
 }
 
