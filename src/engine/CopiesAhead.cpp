@@ -39,6 +39,10 @@ qsizetype windowFor(const CopyPool* pool, int atOnce) {
     return atOnce > 0 ? std::min<qsizetype>(atOnce - 1, byThreads) : byThreads;
 }
 
+// How many copies ahead, for each thread of the pool, the folders of a tree may hold together: enough
+// for each thread to make a whole small folder of its own while the folders before it are named.
+constexpr qsizetype treeCopiesAheadPerThread = 128;
+
 } // namespace
 
 // What the copies of the folder share with the threads that make them. A thread left waiting on its
@@ -109,14 +113,16 @@ struct CopiesAhead::Slot {
 };
 
 CopiesAhead::CopiesAhead(std::shared_ptr<host::FolderCopies> copies, CopyPool* pool, QStringList names,
-                         bool onlyWhereNeeded, int timeTick, int atOnce, CopyProgress& progress)
+                         bool onlyWhereNeeded, int timeTick, int atOnce, CopyProgress& progress,
+                         AheadBudget* budget)
     : shared_(std::make_shared<Shared>(std::move(copies), progress, onlyWhereNeeded && atOnce > 0, timeTick))
     , pool_(atOnce == 1 ? nullptr : pool)
     , names_(std::move(names))
     , onlyWhereNeeded_(onlyWhereNeeded)
     , timeTick_(timeTick)
     , progress_(progress)
-    , window_(windowFor(pool_, atOnce)) {
+    , window_(windowFor(pool_, atOnce))
+    , budget_(pool_ != nullptr ? budget : nullptr) {
     if (pool_ == nullptr)
         return;
     progress_.copiesAheadHeld(true);
@@ -129,6 +135,8 @@ CopiesAhead::~CopiesAhead() {
     if (pool_ == nullptr)
         return;
     shared_->letGo();
+    if (budget_ != nullptr)
+        budget_->giveBack(begun_ - handedOut_);
     for (const std::shared_ptr<Slot>& slot : ahead_) {
         // Not begun: never made. Made: dropped here, while the folders it lies in are still held.
         // Under way: its thread drops it when it comes back.
@@ -193,18 +201,40 @@ TaskOutcome<CopiesAhead::Made> CopiesAhead::takeWhenDone(Slot& slot) {
     return std::move(slot.outcome);
 }
 
+qsizetype CopiesAhead::treeBudgetFor(const CopyPool& pool) {
+    // The current folder may fill its own window whatever the others hold: the budget leaves room for it.
+    const qsizetype window = windowFor(&pool, 0);
+    return std::max<qsizetype>(
+        0, std::min(treeCopiesAheadPerThread * pool.threads(), copiesTheDescriptorsAllow() - window));
+}
+
+bool CopiesAhead::mayBeginAhead() const {
+    if (begun_ - handedOut_ >= window_)
+        return false;
+    // The folder being named is never held up by those after it.
+    return budget_ == nullptr || turnCame_ || budget_->hasRoom();
+}
+
+void CopiesAhead::beginAhead() {
+    if (pool_ != nullptr)
+        fillAhead();
+}
+
 void CopiesAhead::fillAhead() {
     // Filled in bursts, once half the window is free: a thread of the pool woken for a burst takes its
     // copies one after another, where a copy handed out alone would wake a sleeping thread for each
     // file, and a switch of threads costs about as much as a small copy.
     if (begun_ - handedOut_ > window_ / 2)
         return;
-    while (begun_ < names_.size() && begun_ - handedOut_ < window_) {
+    std::vector<std::shared_ptr<Slot>> begun;
+    while (begun_ < names_.size() && mayBeginAhead()) {
         auto slot = std::make_shared<Slot>();
         slot->shared = shared_;
         slot->index = begun_;
         slot->name = names_[begun_++];
         ahead_.push_back(slot);
+        if (budget_ != nullptr)
+            budget_->take();
         if (looks_) {
             const LooksAhead::Answer look = looks_->answer(slot->index);
             // A look that failed ends the run at this file's turn, as its copy would.
@@ -218,11 +248,41 @@ void CopiesAhead::fillAhead() {
                 continue;
             }
         }
-        pool_->submit([slot] {
-            if (claim(*slot))
-                run(*slot);
+        begun.push_back(std::move(slot));
+    }
+    submitInRuns(std::move(begun));
+}
+
+void CopiesAhead::submitInRuns(std::vector<std::shared_ptr<Slot>> begun) {
+    // The folder being named gives each copy to whichever thread is free, so that a file slow to copy
+    // holds up none after it; a folder ahead gives each burst to one thread, which writes there alone
+    // while the other threads write into other folders: the file system makes the files of one folder
+    // one at a time.
+    const auto burst = static_cast<qsizetype>(begun.size());
+    const qsizetype perTask = turnCame_ ? 1 : burst;
+    std::vector<std::function<void()>> tasks;
+    for (qsizetype from = 0; from < burst; from += perTask) {
+        std::vector<std::shared_ptr<Slot>> together(begun.begin() + from,
+                                                    begun.begin() + std::min(from + perTask, burst));
+        tasks.emplace_back([together = std::move(together)] {
+            // A slot the calling thread made meanwhile is passed over; nothing of CopiesAhead is
+            // touched, as the folder may have gone on.
+            for (const std::shared_ptr<Slot>& slot : together)
+                if (claim(*slot))
+                    run(*slot);
         });
     }
+    pool_->submit(std::move(tasks));
+}
+
+void CopiesAhead::spreadWhatIsLeft() {
+    // Still queued in the run of one thread, they are given to every thread besides: whichever comes
+    // first makes each.
+    std::vector<std::shared_ptr<Slot>> left;
+    for (const std::shared_ptr<Slot>& slot : ahead_)
+        if (!slot->claimed.load(std::memory_order_relaxed))
+            left.push_back(slot);
+    submitInRuns(std::move(left));
 }
 
 std::unique_ptr<host::PreparedCopy> CopiesAhead::next() {
@@ -232,10 +292,14 @@ std::unique_ptr<host::PreparedCopy> CopiesAhead::next() {
             return nullptr;
         return shared_->copies->prepare(name, [this] { progress_.insideFile(); });
     }
+    if (!std::exchange(turnCame_, true))
+        spreadWhatIsLeft();
     fillAhead();
     const std::shared_ptr<Slot> slot = std::move(ahead_.front());
     ahead_.pop_front();
     shared_->inFlight.store(handedOut_++, std::memory_order_release);
+    if (budget_ != nullptr)
+        budget_->giveBack(1);
     // The next one begins before this one is waited for.
     fillAhead();
     return takeWhenDone(*slot).take();

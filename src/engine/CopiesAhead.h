@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/AheadBudget.h"
 #include "engine/CopyPool.h"
 #include "engine/CopyProgress.h"
 #include "engine/LooksAhead.h"
@@ -12,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace engine {
 
@@ -29,14 +31,20 @@ namespace engine {
 // time, the calling thread's own call counted: atOnce - 1 ahead, each with its look, and with one none
 // ahead at all. A pool limited to one copy in flight would still meet the calling thread's naming of
 // the copy before, two requests at once.
+// In a tree, the folders after the current one begin their copies while its copies are named
+// (beginAhead), within a budget the folders share; a folder opened ahead hands each run of its copies
+// to one thread, so that the threads write into folders of their own, where the current folder's are
+// spread over all threads.
 class CopiesAhead {
 public:
     // names: the files to copy, in list order; only where needed, a file whose target is current is
     // not copied. progress is told of the bytes of the file in flight moving, and asked whether Stop
     // is pending; its insideFile runs between the slices of a large file copied without a pool.
-    // atOnce: how many requests the drives take at once, 0 where they set no bound.
+    // atOnce: how many requests the drives take at once, 0 where they set no bound. budget: shared
+    // with the other folders of a tree, none for a folder on its own.
     CopiesAhead(std::shared_ptr<host::FolderCopies> copies, CopyPool* pool, QStringList names,
-                bool onlyWhereNeeded, int timeTick, int atOnce, CopyProgress& progress);
+                bool onlyWhereNeeded, int timeTick, int atOnce, CopyProgress& progress,
+                AheadBudget* budget = nullptr);
     // Drops the copies ahead without waiting for any: those not begun are not made, those made are
     // dropped here, and a thread still making one (a drive slow to answer) drops it itself when it
     // comes back, holding the folder's copies until then.
@@ -46,6 +54,12 @@ public:
 
     // The next file's copy, ready to take its name; nullptr where it needs none. Raises what failed.
     std::unique_ptr<host::PreparedCopy> next();
+    // Begins copies before the folder's turn has come, as far as the budget allows; on the thread that
+    // calls next, before its first call.
+    void beginAhead();
+
+    // How many copies the folders of a tree copy made with the pool may have ahead, all together.
+    static qsizetype treeBudgetFor(const CopyPool& pool);
 
 private:
     using Made = std::unique_ptr<host::PreparedCopy>;
@@ -58,7 +72,13 @@ private:
     // Makes the slot's copy here unless a thread of the pool took it up, waits until it is done and
     // takes what it made.
     static TaskOutcome<Made> takeWhenDone(Slot& slot);
+    // Whether one more file may be begun ahead of its turn: the one place that bounds the copies ahead.
+    bool mayBeginAhead() const;
     void fillAhead();
+    // Hands the slots begun together to the pool in runs, each run to one thread.
+    void submitInRuns(std::vector<std::shared_ptr<Slot>> begun);
+    // At the folder's turn: the copies begun ahead that no thread took up yet go to every thread.
+    void spreadWhatIsLeft();
 
     const std::shared_ptr<Shared> shared_;
     CopyPool* const pool_;
@@ -67,6 +87,8 @@ private:
     const int timeTick_;
     CopyProgress& progress_;
     const qsizetype window_;
+    AheadBudget* const budget_;
+    bool turnCame_ = false; // next was called: the folder is the one being named
     qsizetype handedOut_ = 0;
     qsizetype begun_ = 0;
     std::deque<std::shared_ptr<Slot>> ahead_;
