@@ -120,6 +120,7 @@ CopiesAhead::CopiesAhead(std::shared_ptr<host::FolderCopies> copies, CopyPool* p
     , names_(std::move(names))
     , onlyWhereNeeded_(onlyWhereNeeded)
     , timeTick_(timeTick)
+    , atOnce_(atOnce)
     , progress_(progress)
     , window_(windowFor(pool_, atOnce))
     , budget_(pool_ != nullptr ? budget : nullptr) {

@@ -57,6 +57,8 @@ public:
     // Begins copies before the folder's turn has come, as far as the budget allows; on the thread that
     // calls next, before its first call.
     void beginAhead();
+    // Whether the drives take only so many requests at once: the copies under way are all this folder's.
+    bool boundByDrive() const { return atOnce_ > 0; }
 
     // How many copies the folders of a tree copy made with the pool may have ahead, all together.
     static qsizetype treeBudgetFor(const CopyPool& pool);
@@ -85,6 +87,7 @@ private:
     const QStringList names_;
     const bool onlyWhereNeeded_;
     const int timeTick_;
+    const int atOnce_;
     CopyProgress& progress_;
     const qsizetype window_;
     AheadBudget* const budget_;

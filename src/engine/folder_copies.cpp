@@ -74,7 +74,8 @@ void PasteRun::copyBegunFolder(const QString& source, const QString& target, con
         // Tested only here, so a press of Stop lets the current file finish.
         if (progress_.stopRequested())
             break;
-        if (afterEachFile)
+        // A drive that takes only so many requests at once has them all for this folder's copies.
+        if (afterEachFile && !begun->boundByDrive())
             afterEachFile();
     }
 }

@@ -124,6 +124,13 @@ private:
             try {
                 opened.copies = run_.beginCopies(withBackslash(sources_[index]), withBackslash(opened.target),
                                                  opened.names, rule_, &budget_);
+                // A drive that takes only so many requests at once is given them one folder at a
+                // time, at its turn; the folders after it are opened as the walk goes.
+                if (opened.copies->boundByDrive()) {
+                    opened.copies.reset();
+                    opened_.push_back(std::move(opened));
+                    return false;
+                }
                 opened.copies->beginAhead();
             } catch (...) {
                 // Readied again at its turn, which raises what the target refuses in its place.

@@ -574,8 +574,14 @@ private slots:
         QStringList files;
         for (int i = 1; i <= 40; ++i)
             files.append(QStringLiteral("%1.txt").arg(i));
+        // The tree's files stand in folders of their own, which the walk could open ahead of their turn.
+        QStringList paths = files;
+        if (command == CopyCommand::FolderTree)
+            for (qsizetype i = 0; i < paths.size(); ++i)
+                paths[i] =
+                    QStringLiteral("%1/%2").arg(QChar(static_cast<char16_t>(u'a' + i % 4))).arg(files[i]);
         const QString source = fixture.native(QStringLiteral("c:\\src"));
-        makeFiles(source, files);
+        makeFiles(source, paths);
         const QString target = fixture.native(QStringLiteral("d:\\dst"));
         QVERIFY(QDir().mkpath(target));
         host::TargetFolderTraits traits;
