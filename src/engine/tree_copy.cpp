@@ -66,6 +66,7 @@ public:
             }
             opened_.pop_back();
         }
+        noteHeld();
     }
     FoldersAhead(const FoldersAhead&) = delete;
     FoldersAhead& operator=(const FoldersAhead&) = delete;
@@ -78,6 +79,7 @@ public:
         if (!opened_.empty() && opened_.front().index == index) {
             std::optional<Opened> opened(std::move(opened_.front()));
             opened_.pop_front();
+            noteHeld();
             return opened;
         }
         if (next_ == index)
@@ -96,7 +98,9 @@ public:
                 opened.copies->beginAhead();
         while (!stopped_ && next_ < sources_.size() && static_cast<qsizetype>(opened_.size()) < maxOpen_ &&
                budget_.hasRoom()) {
-            if (!open(next_)) {
+            const bool opened = open(next_);
+            noteHeld();
+            if (!opened) {
                 stopped_ = true;
                 break;
             }
@@ -105,6 +109,16 @@ public:
     }
 
 private:
+    // While folders are open ahead, the run is at no point where the program may end: a folder made
+    // ahead is removed again only by the run.
+    void noteHeld() {
+        const bool open = !opened_.empty();
+        if (open != held_) {
+            held_ = open;
+            run_.progress_.copiesAheadHeld(open);
+        }
+    }
+
     // Opens the folder: false where its target could not be made or found, which its turn meets again.
     bool open(int index) {
         Opened opened;
@@ -153,6 +167,7 @@ private:
     std::deque<Opened> opened_;
     int next_ = 0;         // the next folder to open
     bool stopped_ = false; // a folder could not be opened: the rest are readied as the walk goes
+    bool held_ = false;    // copiesAheadHeld told while folders are open
 };
 
 bool PasteRun::folderShows(const QString& folder) {
