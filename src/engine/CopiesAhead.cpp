@@ -8,6 +8,7 @@
 #include <mutex>
 #include <sys/resource.h>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -38,6 +39,10 @@ qsizetype windowFor(const CopyPool* pool, int atOnce) {
     const qsizetype byThreads = std::min(copiesAheadPerThread * pool->threads(), copiesTheDescriptorsAllow());
     return atOnce > 0 ? std::min<qsizetype>(atOnce - 1, byThreads) : byThreads;
 }
+
+// How many copies ahead, for each thread of the pool, the folders of a tree may hold together: enough
+// for each thread to make a whole small folder of its own while the folders before it are named.
+constexpr qsizetype treeCopiesAheadPerThread = 128;
 
 } // namespace
 
@@ -109,15 +114,19 @@ struct CopiesAhead::Slot {
 };
 
 CopiesAhead::CopiesAhead(std::shared_ptr<host::FolderCopies> copies, CopyPool* pool, QStringList names,
-                         bool onlyWhereNeeded, int timeTick, int atOnce, CopyProgress& progress)
+                         bool onlyWhereNeeded, int timeTick, int atOnce, CopyProgress& progress,
+                         AheadBudget* budget, int folderIndex)
     : shared_(std::make_shared<Shared>(std::move(copies), progress, onlyWhereNeeded && atOnce > 0, timeTick))
     , pool_(atOnce == 1 ? nullptr : pool)
     , names_(std::move(names))
     , onlyWhereNeeded_(onlyWhereNeeded)
     , timeTick_(timeTick)
+    , atOnce_(atOnce)
     , progress_(progress)
     , window_(windowFor(pool_, atOnce))
-    , room_(*shared_->copies) {
+    , budget_(pool_ != nullptr ? budget : nullptr)
+    , room_(budget_ != nullptr ? &budget_->room() : &ownRoom_)
+    , roomKeyBase_(static_cast<qint64>(folderIndex) << 32) {
     if (pool_ == nullptr)
         return;
     progress_.copiesAheadHeld(true);
@@ -130,6 +139,8 @@ CopiesAhead::~CopiesAhead() {
     if (pool_ == nullptr)
         return;
     shared_->letGo();
+    if (budget_ != nullptr)
+        budget_->giveBack(begun_ - handedOut_);
     for (const std::shared_ptr<Slot>& slot : ahead_) {
         // Not begun: never made. Made: dropped here, while the folders it lies in are still held.
         // Under way: its thread drops it when it comes back.
@@ -209,24 +220,46 @@ const LooksAhead::Answer& CopiesAhead::lookAtNext() {
     return *nextLook_;
 }
 
+qsizetype CopiesAhead::treeBudgetFor(const CopyPool& pool) {
+    // The current folder may fill its own window whatever the others hold: the budget leaves room for it.
+    const qsizetype window = windowFor(&pool, 0);
+    return std::max<qsizetype>(
+        0, std::min(treeCopiesAheadPerThread * pool.threads(), copiesTheDescriptorsAllow() - window));
+}
+
+bool CopiesAhead::mayBeginAhead() const {
+    if (begun_ - handedOut_ >= window_)
+        return false;
+    // The folder being named is never held up by those after it.
+    return budget_ == nullptr || turnCame_ || budget_->hasRoom();
+}
+
+void CopiesAhead::beginAhead() {
+    if (pool_ != nullptr)
+        fillAhead(RoomAhead::Begin::WhereItFits);
+}
+
 void CopiesAhead::fillAhead(RoomAhead::Begin first) {
     // Filled in bursts, once half the window is free: a thread of the pool woken for a burst takes its
     // copies one after another, where a copy handed out alone would wake a sleeping thread for each
     // file, and a switch of threads costs about as much as a small copy.
     if (begun_ - handedOut_ > window_ / 2)
         return;
-    for (RoomAhead::Begin how = first; begun_ < names_.size() && begun_ - handedOut_ < window_;
+    std::vector<std::shared_ptr<Slot>> begun;
+    for (RoomAhead::Begin how = first; begun_ < names_.size() && mayBeginAhead();
          how = RoomAhead::Begin::WhereItFits) {
         const LooksAhead::Answer& look = lookAtNext();
         const bool copied = !look.failed() && look.made.needed;
         // A file that does not fit beside the copies before it waits, and the files after it with it.
-        if (copied && !room_.take(begun_, look.made.length, how))
-            return;
+        if (copied && !room_->take(roomKey(begun_), look.made.length, how, *shared_->copies))
+            break;
         auto slot = std::make_shared<Slot>();
         slot->shared = shared_;
         slot->index = begun_;
         slot->name = names_[begun_++];
         ahead_.push_back(slot);
+        if (budget_ != nullptr)
+            budget_->take();
         if (!copied) {
             // A look that failed ends the run at this file's turn, as its copy would.
             if (look.failed()) {
@@ -239,11 +272,41 @@ void CopiesAhead::fillAhead(RoomAhead::Begin first) {
             continue;
         }
         nextLook_.reset();
-        pool_->submit([slot] {
-            if (claim(*slot))
-                run(*slot);
+        begun.push_back(std::move(slot));
+    }
+    submitInRuns(std::move(begun));
+}
+
+void CopiesAhead::submitInRuns(std::vector<std::shared_ptr<Slot>> begun) {
+    // The folder being named gives each copy to whichever thread is free, so that a file slow to copy
+    // holds up none after it; a folder ahead gives each burst to one thread, which writes there alone
+    // while the other threads write into other folders: the file system makes the files of one folder
+    // one at a time.
+    const auto burst = static_cast<qsizetype>(begun.size());
+    const qsizetype perTask = turnCame_ ? 1 : burst;
+    std::vector<std::function<void()>> tasks;
+    for (qsizetype from = 0; from < burst; from += perTask) {
+        std::vector<std::shared_ptr<Slot>> together(begun.begin() + from,
+                                                    begun.begin() + std::min(from + perTask, burst));
+        tasks.emplace_back([together = std::move(together)] {
+            // A slot the calling thread made meanwhile is passed over; nothing of CopiesAhead is
+            // touched, as the folder may have gone on.
+            for (const std::shared_ptr<Slot>& slot : together)
+                if (claim(*slot))
+                    run(*slot);
         });
     }
+    pool_->submit(std::move(tasks));
+}
+
+void CopiesAhead::spreadWhatIsLeft() {
+    // Still queued in the run of one thread, they are given to every thread besides: whichever comes
+    // first makes each.
+    std::vector<std::shared_ptr<Slot>> left;
+    for (const std::shared_ptr<Slot>& slot : ahead_)
+        if (!slot->claimed.load(std::memory_order_relaxed))
+            left.push_back(slot);
+    submitInRuns(std::move(left));
 }
 
 std::unique_ptr<host::PreparedCopy> CopiesAhead::next() {
@@ -253,12 +316,17 @@ std::unique_ptr<host::PreparedCopy> CopiesAhead::next() {
             return nullptr;
         return shared_->copies->prepare(name, [this] { progress_.insideFile(); });
     }
-    // The file handed out before has its name by now: its room is the drive's to count.
-    room_.letGoBefore(handedOut_);
+    // The file handed out before has its name by now, as have the files of the folders before this
+    // one: their room is the drive's to count.
+    room_->letGoBefore(roomKey(handedOut_));
+    if (!std::exchange(turnCame_, true))
+        spreadWhatIsLeft();
     fillAhead(ahead_.empty() ? RoomAhead::Begin::AtItsTurn : RoomAhead::Begin::WhereItFits);
     const std::shared_ptr<Slot> slot = std::move(ahead_.front());
     ahead_.pop_front();
     shared_->inFlight.store(handedOut_++, std::memory_order_release);
+    if (budget_ != nullptr)
+        budget_->giveBack(1);
     // The next one begins before this one is waited for.
     fillAhead(RoomAhead::Begin::WhereItFits);
     return takeWhenDone(*slot).take();

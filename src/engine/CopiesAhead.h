@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/AheadBudget.h"
 #include "engine/CopyPool.h"
 #include "engine/CopyProgress.h"
 #include "engine/LooksAhead.h"
@@ -13,6 +14,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace engine {
 
@@ -33,14 +35,22 @@ namespace engine {
 // time, the calling thread's own call counted: atOnce - 1 ahead, each with its look, and with one none
 // ahead at all; the calling thread looks at each file's length itself there. A pool limited to one copy
 // in flight would still meet the calling thread's naming of the copy before, two requests at once.
+// In a tree, the folders after the current one begin their copies while its copies are named
+// (beginAhead), within a budget the folders share, and within the room they share: the room is taken in
+// the walk's order, so a folder ahead begins copies only once the folders before it have begun all theirs.
+// A folder opened ahead hands each run of its copies to one thread, so that the threads write into
+// folders of their own, where the current folder's are spread over all threads.
 class CopiesAhead {
 public:
     // names: the files to copy, in list order; only where needed, a file whose target is current is
     // not copied. progress is told of the bytes of the file in flight moving, and asked whether Stop
     // is pending; its insideFile runs between the slices of a large file copied without a pool.
-    // atOnce: how many requests the drives take at once, 0 where they set no bound.
+    // atOnce: how many requests the drives take at once, 0 where they set no bound. budget: shared
+    // with the other folders of a tree, none for a folder on its own; folderIndex: the folder's place
+    // in the tree's walk, which orders the room its copies take among the folders'.
     CopiesAhead(std::shared_ptr<host::FolderCopies> copies, CopyPool* pool, QStringList names,
-                bool onlyWhereNeeded, int timeTick, int atOnce, CopyProgress& progress);
+                bool onlyWhereNeeded, int timeTick, int atOnce, CopyProgress& progress,
+                AheadBudget* budget = nullptr, int folderIndex = 0);
     // Drops the copies ahead without waiting for any: those not begun are not made, those made are
     // dropped here, and a thread still making one (a drive slow to answer) drops it itself when it
     // comes back, holding the folder's copies until then.
@@ -50,6 +60,18 @@ public:
 
     // The next file's copy, ready to take its name; nullptr where it needs none. Raises what failed.
     std::unique_ptr<host::PreparedCopy> next();
+    // Begins copies before the folder's turn has come, as far as the budget and the room allow; on the
+    // thread that calls next, before its first call, and only once every folder before it in the walk
+    // has begun all its copies.
+    void beginAhead();
+    // Whether every file of the folder has been begun (or found not needed): the folders after it may
+    // take their room.
+    bool allBegun() const { return begun_ == names_.size(); }
+    // Whether the drives take only so many requests at once: the copies under way are all this folder's.
+    bool boundByDrive() const { return atOnce_ > 0; }
+
+    // How many copies the folders of a tree copy made with the pool may have ahead, all together.
+    static qsizetype treeBudgetFor(const CopyPool& pool);
 
 private:
     using Made = std::unique_ptr<host::PreparedCopy>;
@@ -62,25 +84,39 @@ private:
     // Makes the slot's copy here unless a thread of the pool took it up, waits until it is done and
     // takes what it made.
     static TaskOutcome<Made> takeWhenDone(Slot& slot);
-    // Begins the copies of the files after those begun, as far as the window and the room allow; the
-    // first of them as first says (at its turn where no file is in flight).
+    // Whether the window and the budget let one more file be begun ahead of its turn; the room is
+    // asked for after it, in fillAhead.
+    bool mayBeginAhead() const;
+    // Begins the copies of the files after those begun, as far as the window, the budget and the room
+    // allow; the first of them as first says (at its turn where no file is in flight).
     void fillAhead(RoomAhead::Begin first);
     // The look at the first file not begun yet, made once however often it is asked for.
     const LooksAhead::Answer& lookAtNext();
+    // Hands the slots begun together to the pool in runs, each run to one thread.
+    void submitInRuns(std::vector<std::shared_ptr<Slot>> begun);
+    // At the folder's turn: the copies begun ahead that no thread took up yet go to every thread.
+    void spreadWhatIsLeft();
+    // The key of file index in the room, after every file of the folders before it in the walk.
+    qint64 roomKey(qsizetype index) const { return roomKeyBase_ + index; }
 
     const std::shared_ptr<Shared> shared_;
     CopyPool* const pool_;
     const QStringList names_;
     const bool onlyWhereNeeded_;
     const int timeTick_;
+    const int atOnce_;
     CopyProgress& progress_;
     const qsizetype window_;
+    AheadBudget* const budget_;
+    bool turnCame_ = false; // next was called: the folder is the one being named
     qsizetype handedOut_ = 0;
     qsizetype begun_ = 0;
     std::deque<std::shared_ptr<Slot>> ahead_;
     std::optional<LooksAhead> looks_; // with a pool, on drives without a bound
     std::optional<LooksAhead::Answer> nextLook_;
-    RoomAhead room_;
+    RoomAhead ownRoom_;     // a folder on its own
+    RoomAhead* const room_; // its own, or the tree's
+    const qint64 roomKeyBase_;
 };
 
 } // namespace engine

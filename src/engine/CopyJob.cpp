@@ -41,7 +41,7 @@ public:
     // The file before has its name: an Exit waiting for it may end the program now, unless copies
     // made ahead are still held.
     void betweenFiles() override {
-        if (!copiesAheadHeld_ && job_.exit_.load(std::memory_order_acquire))
+        if (copiesAheadHeld_ == 0 && job_.exit_.load(std::memory_order_acquire))
             job_.markAtRest();
     }
     // The window is never held up by a file; the bytes moving keep an Exit waiting for it.
@@ -54,8 +54,9 @@ public:
         job_.lastMoved_.store(std::chrono::steady_clock::now().time_since_epoch().count(),
                               std::memory_order_release);
     }
+    // Counted: the folders of a tree hold their copies ahead at once, each from its own start to end.
     void copiesAheadHeld(bool held) override {
-        copiesAheadHeld_ = held;
+        copiesAheadHeld_ += held ? 1 : -1;
         betweenFiles();
     }
     bool folderExcluded(int index) override {
@@ -64,7 +65,7 @@ public:
 
 private:
     CopyJob& job_;
-    bool copiesAheadHeld_ = false;
+    int copiesAheadHeld_ = 0;
 };
 
 CopyJob::CopyJob(CopyEngine& engine, host::FileSystem& fileSystem, std::function<void()> wakeWindow,

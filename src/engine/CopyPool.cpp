@@ -51,6 +51,22 @@ void CopyPool::submit(std::function<void()> task) {
     shared_->wake.notify_one();
 }
 
+void CopyPool::submit(std::vector<std::function<void()>> tasks) {
+    if (tasks.empty())
+        return;
+    const std::size_t count = tasks.size();
+    {
+        const std::lock_guard lock(shared_->mutex);
+        for (std::function<void()>& task : tasks)
+            shared_->tasks.push_back(std::move(task));
+    }
+    if (count >= threads_.size())
+        shared_->wake.notify_all();
+    else
+        for (std::size_t i = 0; i < count; ++i)
+            shared_->wake.notify_one();
+}
+
 int CopyPool::defaultThreads() {
     // The processors the process may run on (its affinity), not all the machine has.
     return std::max(2, QThread::idealThreadCount());

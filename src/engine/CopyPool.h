@@ -33,6 +33,9 @@ public:
     // Runs task on one of the threads, after the tasks given before it have begun. A task must not
     // raise.
     void submit(std::function<void()> task);
+    // Runs each task on one of the threads, as submit does, all handed over at once: the threads woken
+    // for them meet the walking thread at the pool's lock only once.
+    void submit(std::vector<std::function<void()>> tasks);
 
     // As many threads as the machine has cores, and never fewer than two: one copy reads while another
     // waits on the disk.

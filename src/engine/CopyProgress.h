@@ -34,7 +34,9 @@ public:
     // Exit waits for the file as long as this keeps coming.
     virtual void fileMoved() {}
     // From held to not held, the copies of a folder's files are made ahead of their turn: one may be half
-    // made or wait for its name, so the files between are no point at which the program may end.
+    // made or wait for its name, so the files between are no point at which the program may end. In a
+    // tree several folders hold theirs at once, and the folders opened ahead of the walk are held as
+    // well: each tells of its own start and end.
     virtual void copiesAheadHeld(bool held) { (void)held; }
     // Whether the folder of the tree at index is marked: its own files are not copied. Read when the
     // walk reaches it, so marks made meanwhile count.

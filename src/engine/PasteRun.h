@@ -7,8 +7,15 @@
 #include "host/FileSystem.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
 
 namespace engine {
+
+class AheadBudget;
+class CopiesAhead;
 
 // One paste in progress: its routines share the file system, the count of copied files and whoever
 // shows them. The folder and checked-files routines raise what ends them; the tree copy takes the
@@ -34,10 +41,23 @@ public:
     void copyFile(const QString& sourceFile, const QString& targetFile, const QString& S, const QString& T);
 
 private:
+    class FoldersAhead;
+
+    // The target folder T readied for the copies of the names from S, checked against them, and the
+    // copies begun; nullptr where there are no names. Raises what the target refuses.
+    // folderIndex: the folder's place in a tree's walk.
+    std::unique_ptr<CopiesAhead> beginCopies(const QString& S, const QString& T, const QStringList& names,
+                                             PasteRule rule, AheadBudget* budget, int folderIndex);
+    // As copyListedFolder, with the copies begun already where begun holds them (a folder of a tree
+    // opened ahead). afterEachFile runs after each file, given the folder's copies.
+    void copyBegunFolder(const QString& source, const QString& target, const QStringList& names,
+                         PasteRule rule, std::unique_ptr<CopiesAhead> begun, AheadBudget* budget,
+                         int folderIndex, const std::function<void(const CopiesAhead&)>& afterEachFile);
     // Gives a copy made ahead its name, and counts and shows it as the file copy step does.
     void publish(host::PreparedCopy& copy, const QString& S, const QString& T);
     void counted(const QString& S, const QString& T);
-    void makeSureFolderExists(const QString& folder, const QString& sourceFolder);
+    // Gives whether the folder was made here.
+    bool makeSureFolderExists(const QString& folder, const QString& sourceFolder);
     bool waitUntilFolderShows(const QString& folder);
     bool folderShows(const QString& folder);
 

@@ -4,7 +4,7 @@ namespace engine {
 
 namespace {
 
-// The bytes the copies under way of a folder hold at most together, the file whose turn it is included:
+// The bytes the copies under way hold at most together, the file whose turn it is included:
 // a few large files at once keep the disk as busy as many, and a Stop or an error throws away no more.
 constexpr qint64 bytesUnderWayAtMost = qint64(256) << 20;
 
@@ -14,13 +14,10 @@ constexpr qint64 blocksPerMapBlock = 256;
 
 } // namespace
 
-RoomAhead::RoomAhead(host::FolderCopies& copies)
-    : copies_(copies) {}
-
-bool RoomAhead::take(qsizetype index, std::optional<qint64> length, Begin how) {
-    if (how == Begin::WhereItFits && (!length || !fits(*length)))
+bool RoomAhead::take(qint64 key, std::optional<qint64> length, Begin how, host::FolderCopies& drive) {
+    if (how == Begin::WhereItFits && (!length || !fits(*length, drive)))
         return false;
-    const Held held{index, length};
+    const Held held{key, length};
     held_.push_back(held);
     if (length)
         heldBytes_ += *length;
@@ -31,8 +28,8 @@ bool RoomAhead::take(qsizetype index, std::optional<qint64> length, Begin how) {
     return true;
 }
 
-void RoomAhead::letGoBefore(qsizetype index) {
-    while (!held_.empty() && held_.front().index < index) {
+void RoomAhead::letGoBefore(qint64 key) {
+    while (!held_.empty() && held_.front().key < key) {
         const Held& held = held_.front();
         if (held.length)
             heldBytes_ -= *held.length;
@@ -44,20 +41,20 @@ void RoomAhead::letGoBefore(qsizetype index) {
     }
 }
 
-bool RoomAhead::fits(qint64 length) {
+bool RoomAhead::fits(qint64 length, host::FolderCopies& drive) {
     if (heldUnknown_ > 0 || heldBytes_ + length > bytesUnderWayAtMost)
         return false;
     const Held candidate{0, length};
     if (!asked_ || (measured_ && letGoSinceAsked_ && roomFor(candidate) > left_))
-        measure();
+        measure(drive);
     // A drive that cannot be measured gets no copies ahead: each is made at its turn.
     return measured_ && roomFor(candidate) <= left_;
 }
 
-void RoomAhead::measure() {
+void RoomAhead::measure(host::FolderCopies& drive) {
     asked_ = true;
     letGoSinceAsked_ = false;
-    measured_ = copies_.targetRoom();
+    measured_ = drive.targetRoom();
     if (!measured_)
         return;
     // What the copies under way wrote is gone from the room already; the rest of it is still theirs.

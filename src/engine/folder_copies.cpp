@@ -35,6 +35,24 @@ void PasteRun::copyFolder(const QString& source, const QString& target, PasteRul
 
 void PasteRun::copyListedFolder(const QString& source, const QString& target, const QStringList& names,
                                 PasteRule rule) {
+    copyBegunFolder(source, target, names, rule, nullptr, nullptr, 0, {});
+}
+
+std::unique_ptr<CopiesAhead> PasteRun::beginCopies(const QString& S, const QString& T,
+                                                   const QStringList& names, PasteRule rule,
+                                                   AheadBudget* budget, int folderIndex) {
+    const host::TargetFolderTraits traits = prepareTargetFolder(fileSystem_, S, T, names, rule, progress_);
+    if (names.isEmpty())
+        return nullptr;
+    return std::make_unique<CopiesAhead>(fileSystem_.folderCopies(S, T), pool_, names,
+                                         rule == PasteRule::OnlyWhereNeeded, traits.timeTick,
+                                         traits.copiesAtOnce, progress_, budget, folderIndex);
+}
+
+void PasteRun::copyBegunFolder(const QString& source, const QString& target, const QStringList& names,
+                               PasteRule rule, std::unique_ptr<CopiesAhead> begun, AheadBudget* budget,
+                               int folderIndex,
+                               const std::function<void(const CopiesAhead&)>& afterEachFile) {
     const QString S = withBackslash(source);
     const QString T = withBackslash(target);
     if (rule == PasteRule::ReplaceAll) {
@@ -44,20 +62,22 @@ void PasteRun::copyListedFolder(const QString& source, const QString& target, co
         progress_.showFilesCopied(filesCopied_);
         progress_.showFolders(S, T);
     }
-    const host::TargetFolderTraits traits = prepareTargetFolder(fileSystem_, S, T, names, rule, progress_);
+    if (!begun)
+        begun = beginCopies(S, T, names, rule, budget, folderIndex);
     const int n = static_cast<int>(names.size());
-    if (n == 0)
+    if (n == 0 || !begun)
         return;
-    CopiesAhead ahead(fileSystem_.folderCopies(S, T), pool_, names, rule == PasteRule::OnlyWhereNeeded,
-                      traits.timeTick, traits.copiesAtOnce, progress_);
     for (int k = 1; k <= n; ++k) {
-        if (const std::unique_ptr<host::PreparedCopy> copy = nextCopy(ahead, S, names[k - 1]))
+        if (const std::unique_ptr<host::PreparedCopy> copy = nextCopy(*begun, S, names[k - 1]))
             publish(*copy, S, T);
         progress_.showFileProgress(k, n);
         progress_.betweenFiles();
         // Tested only here, so a press of Stop lets the current file finish.
         if (progress_.stopRequested())
             break;
+        // A drive that takes only so many requests at once has them all for this folder's copies.
+        if (afterEachFile && !begun->boundByDrive())
+            afterEachFile(*begun);
     }
 }
 

@@ -181,6 +181,9 @@ public:
     // Creates one folder whose parent exists, with the permission bits of modelFolder (the source
     // folder it copies) where one is given.
     virtual void createFolder(const QString& folder, const QString& modelFolder) = 0;
+    // Removes a folder the run made, where it is still empty: whatever was put into it meanwhile keeps
+    // it. Gives whether it went; raises only where its parent cannot be reached.
+    virtual bool removeEmptyFolder(const QString& folder) = 0;
     // Until called again (an empty text ends it), writes below root never follow a link: every folder
     // under root is entered without following one, so a link in the target cannot send a copy
     // elsewhere; a link where a folder must be fails with errors::LinkInTarget. root itself is taken

@@ -1,6 +1,7 @@
 #include "controls/ListBox.h"
 #include "main/frmDravelin.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -14,22 +15,19 @@
 
 namespace {
 
-// The height the text of a multi-line box takes, wrapped as the box wraps it, with the box's frame.
+// The height the text of a multi-line box takes, laid out as the box lays it out, with the box's
+// frame; none beyond the box's own for a text of one line, which the box was drawn to hold.
 int heightForText(const QPlainTextEdit& box) {
     const QTextDocument& document = *box.document();
-    const qreal margin = document.documentMargin();
-    const qreal lineWidth = box.viewport()->width() - 2 * margin;
-    qreal height = 2 * margin;
+    QAbstractTextDocumentLayout& layout = *document.documentLayout();
+    qreal height = 2 * document.documentMargin();
+    int lineCount = 0;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        QTextLayout lines(block.text(), box.font());
-        lines.setTextOption(document.defaultTextOption());
-        lines.beginLayout();
-        for (QTextLine line = lines.createLine(); line.isValid(); line = lines.createLine()) {
-            line.setLineWidth(lineWidth);
-            height += line.height();
-        }
-        lines.endLayout();
+        height += layout.blockBoundingRect(block).height();
+        lineCount += std::max(block.layout()->lineCount(), 1);
     }
+    if (lineCount <= 1)
+        return 0;
     return qCeil(height) + box.height() - box.viewport()->height();
 }
 

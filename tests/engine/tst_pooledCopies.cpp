@@ -504,6 +504,85 @@ private slots:
         QCOMPARE(QDir(target).entryList(QDir::Dirs | QDir::NoDotAndDotDot), folders);
     }
 
+    // The folders after the current one are made and their copies begun while its files are named, and
+    // whatever ends the walk early leaves them as a walk one folder at a time would have: at Stop and
+    // at an error a folder made ahead that the walk never reached is gone again, a folder of the user's
+    // stays, the first error in list order is the one given though a later folder's file failed first,
+    // and a folder marked once its copies were made still gets none of them.
+    void foldersOpenedAheadEndAsTheWalkLeavesThem_data() {
+        QTest::addColumn<bool>("stop");
+        QTest::addColumn<bool>("fail");
+        QTest::addColumn<bool>("markB");
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<QStringList>("named");
+        QTest::addColumn<QStringList>("folders");
+        QTest::newRow("stop") << true << false << false << outcome(2) << QStringList{"a/1.txt", "a/2.txt"}
+                              << QStringList{"a", "c"};
+        QTest::newRow("error") << false << true << false
+                               << outcome(1, host::errors::PermissionDenied,
+                                          QStringLiteral("d:\\dst\\a\\2.txt"))
+                               << QStringList{"a/1.txt"} << QStringList{"a", "c"};
+        QTest::newRow("marked during the run")
+            << false << false << true << outcome(4) << QStringList{"a/1.txt", "a/2.txt", "a/3.txt", "c/1.txt"}
+            << QStringList{"a", "b", "c"};
+    }
+    void foldersOpenedAheadEndAsTheWalkLeavesThem() {
+        QFETCH(bool, stop);
+        QFETCH(bool, fail);
+        QFETCH(bool, markB);
+        QFETCH(QString, expected);
+        QFETCH(QStringList, named);
+        QFETCH(QStringList, folders);
+        EngineFixture fixture;
+        fixture.engine.setCopyThreads(poolThreads);
+        fixture.drives.real.copySeams().temporaries = host::TemporaryFiles::NamedOnly;
+        makeFiles(fixture.native(QStringLiteral("c:\\src")),
+                  {"a/1.txt", "a/2.txt", "a/3.txt", "b/1.txt", "b/2.txt", "b/3.txt", "c/1.txt"});
+        const QString target = fixture.native(QStringLiteral("d:\\dst"));
+        // c is the user's own folder, there before the paste.
+        QVERIFY(QDir().mkpath(target + QStringLiteral("/c")));
+        Seen seen;
+        StopFromAnotherThread progress(seen);
+        fixture.fs.afterPrepared = [&seen](const QString& source, const QString&) {
+            seen.note(QStringLiteral("prepared ") + source);
+        };
+        fixture.fs.preparationEnded = [&seen](const QString& source, const QString&) {
+            seen.note(QStringLiteral("ended ") + source);
+        };
+        if (fail) {
+            fixture.fs.failingCopyTargets.insert(QStringLiteral("d:\\dst\\a\\2.txt"),
+                                                 host::errors::PermissionDenied);
+            fixture.fs.failingCopyTargets.insert(QStringLiteral("d:\\dst\\b\\1.txt"), host::errors::DiskFull);
+        }
+        // a's second file waits until b's copies have been made or have failed, ahead of their turn, and
+        // the run has asked for Stop past a's first file.
+        std::atomic<bool> heldLongEnough = false;
+        fixture.fs.beforeCopy = [&](const QString& source, const QString&) {
+            if (source != QStringLiteral("c:\\src\\a\\2.txt"))
+                return;
+            const QStringList before = fail ? QStringList{QStringLiteral("ended c:\\src\\b\\1.txt")}
+                                            : QStringList{QStringLiteral("prepared c:\\src\\b\\3.txt"),
+                                                          QStringLiteral("stop? at 1")};
+            heldLongEnough.store(seen.waitFor(before));
+            progress.pressed.store(stop);
+        };
+        // Marked once a's second file has its name: b's copies are made by then.
+        progress.afterCall = [&](const QString& line) {
+            if (markB && line == QStringLiteral("files 2/3"))
+                progress.marked.insert(2);
+        };
+        const engine::CopyRequest request = folderTree(fixture.engine, QStringLiteral("c:\\src"),
+                                                       QStringLiteral("d:\\dst"), PasteRule::ReplaceAll);
+
+        const engine::CopyResult result = fixture.engine.run(request, progress);
+
+        QVERIFY(heldLongEnough.load());
+        QCOMPARE(outcome(result), expected);
+        QVERIFY(fixture.fs.waitUntilCopiesLetGo(10s));
+        QCOMPARE(allFiles(target), named);
+        QCOMPARE(QDir(target).entryList(QDir::Dirs | QDir::NoDotAndDotDot), folders);
+    }
+
     // A drive whose drivers take only so many requests at once is given no more: the looks, the copies
     // made ahead and the naming on the walking thread together stay within it, and with one the walking
     // thread makes every copy itself. Without a bound the pool makes more at once.
@@ -530,8 +609,14 @@ private slots:
         QStringList files;
         for (int i = 1; i <= 40; ++i)
             files.append(QStringLiteral("%1.txt").arg(i));
+        // The tree's files stand in folders of their own, which the walk could open ahead of their turn.
+        QStringList paths = files;
+        if (command == CopyCommand::FolderTree)
+            for (qsizetype i = 0; i < paths.size(); ++i)
+                paths[i] =
+                    QStringLiteral("%1/%2").arg(QChar(static_cast<char16_t>(u'a' + i % 4))).arg(files[i]);
         const QString source = fixture.native(QStringLiteral("c:\\src"));
-        makeFiles(source, files);
+        makeFiles(source, paths);
         const QString target = fixture.native(QStringLiteral("d:\\dst"));
         QVERIFY(QDir().mkpath(target));
         host::TargetFolderTraits traits;
@@ -733,6 +818,56 @@ private slots:
     // On drives of blocks and clusters, whose file systems keep more of a file than its content (the
     // block maps of ext2; exFAT's folder clusters, through a driver that takes two requests at once), a
     // pool fills a nearly full image with exactly the files one thread copies, and fails the same one.
+    // A tree onto a nearly full target fills in the walk's order, though the folders after the current
+    // one begin their copies ahead: the same files arrive as with one thread, and "Schijf vol" is at the
+    // same file. The first folder holds more small files than the pool begins ahead at once; were its
+    // later files' room not taken before the next folders take theirs, the large files of those would
+    // fill the drive first.
+    void nearlyFullTreeFillsInTheWalkOrder_data() {
+        QTest::addColumn<int>("threads");
+        for (const int threads : {2, 4, 16})
+            QTest::addRow("%d threads", threads) << threads;
+    }
+    void nearlyFullTreeFillsInTheWalkOrder() {
+        QFETCH(int, threads);
+        const auto paste = [](int poolSize, QStringList& arrived) {
+            EngineFixture fixture;
+            fixture.engine.setCopyThreads(poolSize);
+            const QString target = fixture.native(QStringLiteral("d:\\dst"));
+            const SmallFileSystem drive(target, "16m");
+            if (!drive.mounted())
+                return QStringLiteral("skip: ") + drive.whyNot();
+            const QString source = fixture.native(QStringLiteral("c:\\src"));
+            const QByteArray small = countingBytes(qint64(256) << 10);
+            const QByteArray large = countingBytes(qint64(1) << 20);
+            const auto make = [&](const char* folder, int count, const QByteArray& content) {
+                for (int k = 1; k <= count; ++k)
+                    createFile(source + QStringLiteral("/%1/%2.bin")
+                                            .arg(QLatin1String(folder))
+                                            .arg(k, 2, 10, QLatin1Char('0')),
+                               content, QDateTime::fromSecsSinceEpoch(1600000000));
+            };
+            make("a", 40, small);
+            make("b", 6, large);
+            make("c", 4, large);
+            const engine::CopyResult result = fixture.run(folderTree(
+                fixture.engine, QStringLiteral("c:\\src"), QStringLiteral("d:\\dst"), PasteRule::ReplaceAll));
+            if (!fixture.fs.waitUntilCopiesLetGo(10s))
+                return QStringLiteral("copies still held");
+            arrived = filesPicture(target);
+            arrived.append(leftovers(target));
+            return outcome(result);
+        };
+        QStringList alone;
+        const QString oneThread = paste(1, alone);
+        if (oneThread.startsWith(QLatin1String("skip: ")))
+            QSKIP(qPrintable(oneThread));
+        QVERIFY2(oneThread.contains(QLatin1String("error 61")), qPrintable(oneThread));
+        QStringList pooled;
+        QCOMPARE(paste(threads, pooled), oneThread);
+        QCOMPARE(pooled, alone);
+    }
+
     void imageFillsAsWithOneThread_data() {
         QTest::addColumn<ImageKind>("kind");
         QTest::newRow("ext2") << ImageKind::Ext2WholeSeconds;

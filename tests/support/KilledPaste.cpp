@@ -9,19 +9,39 @@
 #include <QCoreApplication>
 #include <QProcess>
 
+#include <atomic>
 #include <cstdio>
 #include <unistd.h>
 
 namespace testing {
+
+namespace {
+
+// Tells the thread that stops in the big file whether a file has its name yet.
+class NamingProgress : public RecordingProgress {
+public:
+    std::atomic<qint32> named = 0;
+    void showFilesCopied(qint32 count) override {
+        RecordingProgress::showFilesCopied(count);
+        named.store(count);
+    }
+};
+
+} // namespace
 
 int pasteUntilKilled(const char* driveC, const char* driveD, qint64 bigBytes, int copyThreads) {
     host::LinuxFileSystem fs(host::drivesAt({{QLatin1Char('c'), QString::fromLocal8Bit(driveC)},
                                              {QLatin1Char('d'), QString::fromLocal8Bit(driveD)}}));
     fs.copySeams().sliceBytes = qint64(64) << 10;
     fs.copySeams().tryClone = false;
-    fs.copySeams().afterSlice = [bigBytes](qint64 moved) {
+    NamingProgress progress;
+    fs.copySeams().afterSlice = [bigBytes, &progress](qint64 moved) {
         if (moved < bigBytes / 2)
             return;
+        // The folders after the first are begun ahead of their turn, so a thread may come to the big
+        // file before any file has its name: the kill waits a while for one, to land amid the run.
+        for (int waited = 0; progress.named.load() == 0 && waited < 2000; ++waited)
+            ::usleep(1000);
         std::fputs("halfway\n", stdout);
         std::fflush(stdout);
         for (;;)
@@ -30,7 +50,6 @@ int pasteUntilKilled(const char* driveC, const char* driveD, qint64 bigBytes, in
     host::SteppingClock clock;
     engine::CopyEngine engine(fs, clock);
     engine.setCopyThreads(copyThreads);
-    RecordingProgress progress;
     engine.run(folderTree(engine, QStringLiteral("c:\\src"), QStringLiteral("d:\\dst"),
                           engine::PasteRule::ReplaceAll),
                progress);

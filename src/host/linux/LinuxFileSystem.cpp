@@ -243,6 +243,17 @@ void LinuxFileSystem::createFolder(const QString& folder, const QString& modelFo
         throw HostError(errorNumberForErrno(err), folder);
 }
 
+bool LinuxFileSystem::removeEmptyFolder(const QString& folder) {
+    const PathParts parts = impl_->paths.parse(folder);
+    if (parts.names.isEmpty())
+        return false;
+    const OpenFolder& parent = impl_->writes.folder(parts.text(parts.names.size() - 1));
+    const QByteArray name = names::toNative(parts.names.last());
+    // The folder's own entry is removed, never what a link there leads to; a folder that holds anything
+    // is refused by the file system itself.
+    return ::unlinkat(parent.fd.get(), name.constData(), AT_REMOVEDIR) == 0;
+}
+
 void LinuxFileSystem::confineWritesTo(const QString& root) {
     impl_->seams.umask = processUmask();
     impl_->writes.confineTo(root);

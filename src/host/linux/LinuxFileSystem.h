@@ -36,6 +36,7 @@ public:
     std::unique_ptr<FolderCopies> folderCopies(const QString& sourceFolder,
                                                const QString& targetFolder) override;
     void createFolder(const QString& folder, const QString& modelFolder) override;
+    bool removeEmptyFolder(const QString& folder) override;
     void confineWritesTo(const QString& root) override;
     QString probe(const QString& path, ProbeMask mask) override;
     TargetFolderTraits targetFolderTraits(const QString& targetFolder) override;

@@ -206,6 +206,10 @@ void ScriptedFileSystem::createFolder(const QString& folder, const QString& mode
     real_.createFolder(folder, modelFolder);
 }
 
+bool ScriptedFileSystem::removeEmptyFolder(const QString& folder) {
+    return real_.removeEmptyFolder(folder);
+}
+
 TargetFolderTraits ScriptedFileSystem::prepareTargetFolder(const QString& targetFolder,
                                                            const QString& sourceFolder,
                                                            const std::function<void()>& betweenParts) {

@@ -92,6 +92,7 @@ public:
     std::unique_ptr<FolderCopies> folderCopies(const QString& sourceFolder,
                                                const QString& targetFolder) override;
     void createFolder(const QString& folder, const QString& modelFolder) override;
+    bool removeEmptyFolder(const QString& folder) override;
     void confineWritesTo(const QString& root) override { real_.confineWritesTo(root); }
     QString probe(const QString& path, ProbeMask mask) override { return real_.probe(path, mask); }
     TargetFolderTraits targetFolderTraits(const QString& targetFolder) override;
