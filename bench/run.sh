@@ -185,8 +185,9 @@ target() {
     esac
 }
 
-results=()
-missed=0
+# The table's rows, kept in a file as they come, so a case that fails loses only its own rows.
+results_file=$work/rows-$cpus
+: >"$results_file"
 # report CASE WHAT OURS REFERENCE TARGET_RATIO [UNIT]: TARGET_RATIO - for a ratio measured only
 report() {
     local r verdict=met unit=${6:-s} goal
@@ -195,13 +196,13 @@ report() {
         verdict=measured goal=
     else
         goal="≤ $5 ×"
-        within "$r" "$5" || { verdict=MISSED; missed=1; }
+        within "$r" "$5" || verdict=MISSED
     fi
-    results+=("$(printf '| %s | %s | %s %s | %s %s | %s × | %s | %s |' "$1" "$2" "$3" "$unit" "$4" "$unit" "$r" "$goal" "$verdict")")
+    printf '| %s | %s | %s %s | %s %s | %s × | %s | %s |\n' "$1" "$2" "$3" "$unit" "$4" "$unit" "$r" "$goal" "$verdict" >>"$results_file"
 }
 # note CASE WHAT FIGURE: a measure without a target
 note() {
-    results+=("$(printf '| %s | %s | %s | | | | measured |' "$1" "$2" "$3")")
+    printf '| %s | %s | %s | | | | measured |\n' "$1" "$2" "$3" >>"$results_file"
 }
 
 # What the window adds to the engine alone, per file, in every copy case; the largest is checked. It is
@@ -391,14 +392,16 @@ run_case() {
         # is copied.
         make_once mixed make_mixed
         eval "$reused" && mkdir "$out/flat"
+        local stopped=1
         STOP_IN_FILE=$((64 * 1024 * 1024)) "$bench" paste 1 1 "$work/mixed" "$out/flat" >/dev/null 2>&1 \
-            || { echo "the run was not stopped" >&2; missed=1; }
+            || { echo "the run was not stopped" >&2; stopped=0; }
         # In list order the small files after the large one are the z- ones.
         after=$(find "$out/flat" -name 'z-*' | wc -l)
+        [ $stopped = 1 ] || after="the run not stopped:"
         cmp -s "$work/mixed/m-large.bin" "$out/flat/m-large.bin" || after="the large file not whole:"
-        verdict=met; [ "$after" = 0 ] || { verdict=MISSED; missed=1; }
-        results+=("$(printf '| %s | %s | %s | 0 | | = 0 | %s |' "$1" \
-            "files copied after Stop was clicked during a file of 512 MiB among 900 small ones" "$after" "$verdict")") ;;
+        verdict=met; [ "$after" = 0 ] || verdict=MISSED
+        printf '| %s | %s | %s | 0 | | = 0 | %s |\n' "$1" \
+            "files copied after Stop was clicked during a file of 512 MiB among 900 small ones" "$after" "$verdict" >>"$results_file" ;;
     exit-hung)
         # Exit chosen while a call of the drive never returns: the program ends all the same.
         make_once flat1k "$bench generate-tree $work/flat1k 1 1000 100"
@@ -412,26 +415,42 @@ run_case() {
         # into a new folder of it. cp -a cannot give exFAT's files an owner, which it says, and goes
         # on; rsync says the same and ends with an error, its files copied.
         make_once tree3k "$bench generate-tree $work/tree3k 30 100 4096"
-        local kind=${1#fuse-} drive=$work/fuse-drive cp_time rsync_time cp_cpu
+        local kind=${1#fuse-} drive=$work/fuse-drive cp_time rsync_time rsync_cpu
         mount_fuse_drive "$kind" "$drive"
         local onto="dst=\$(mktemp -d -p $drive run.XXXXXX)"
-        cp_time=$(best "{ cp -a $work/tree3k \$dst/tree 2>/dev/null || true; } && sync -f \$dst" "$onto")
-        cp_cpu=$(cat "$work/reference-cpu")
         rsync_time=$(best "{ rsync -a --fsync $work/tree3k/ \$dst/tree/ 2>/dev/null || true; }" "$onto")
+        rsync_cpu=$(cat "$work/reference-cpu")
+        cp_time=$(best "{ cp -a $work/tree3k \$dst/tree 2>/dev/null || true; } && sync -f \$dst" "$onto")
         paste_case "$1" "2 1 $work/tree3k \$dst/tree" "$onto && mkdir \$dst/tree"
-        against "$1" "the same against rsync -a --fsync onto the same drive" rsync-fsync "$rsync_time"
-        echo "$cp_cpu" >"$work/reference-cpu"
         against "$1" "3,000 × 4 KiB in 30 folders onto $kind through FUSE, tree copy replacing, into a new folder, against cp -a and sync" \
             cp "$cp_time"
+        echo "$rsync_cpu" >"$work/reference-cpu"
+        against "$1" "the same against rsync -a --fsync onto the same drive" rsync-fsync "$rsync_time"
         unmount_fuse_drive "$drive" ;;
     *) echo "unknown case $1; cases: ${all_cases[*]}" >&2; exit 2 ;;
     esac
 }
 
 : >"$plot_data"
+# Each case in a shell of its own, which leaves no file system or drive of its own mounted, so that one
+# that fails is marked and the others still run.
+cleanup_case() {
+    target_fs_down
+    if mountpoint -q "$work/fuse-drive"; then unmount_fuse_drive "$work/fuse-drive"; fi
+}
 for current_case in "${cases[@]}"; do
     echo "case $current_case on $cpus processors" >&2
-    run_case "$current_case"
+    set +e
+    (
+        set -e
+        trap cleanup_case EXIT
+        run_case "$current_case"
+    )
+    case_status=$?
+    set -e
+    if [ $case_status -ne 0 ]; then
+        echo "| $current_case | the case failed, see the error output | | | | | MISSED |" >>"$results_file"
+    fi
 done
 rm -rf "$out"
 
@@ -444,7 +463,7 @@ fi
 
 echo "| case | work | Dravelin | reference | ratio | target | |"
 echo "|---|---|---|---|---|---|---|"
-printf '%s\n' "${results[@]}"
+cat "$results_file"
 
 if [ "${BENCH_PLOT:-}" = 1 ] && [ "$(wc -l <"$plot_data")" -ge 2 ] && command -v gnuplot >/dev/null; then
     sort -n "$plot_data" | awk '{printf "%d %.3f %.3f %.3f\n", $1, $2/$1*1e6, $3/$1*1e6, $4/$1*1e6}' >"$plot_data.us"
@@ -464,4 +483,4 @@ plot "$plot_data.us" using 1:2 with linespoints title "Dravelin, only where need
 EOF
     echo "plot: $plot" >&2
 fi
-exit $missed
+if grep -q '| MISSED |$' "$results_file"; then exit 1; fi
