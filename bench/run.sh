@@ -8,7 +8,9 @@
 #            before; CASE ...: only these (see the list below).
 # Environment: WORK (folder on the disk to measure, default /var/tmp/dravelin-bench), RUNS (best of,
 # default 3), CPUS (the processor counts, default "$(nproc) 2"; each pass is pinned with taskset to the
-# first that many), PLOT (where the plot goes, default docs/performance-per-file.png, full mode only).
+# first that many), TARGET_FS (shared: the new folders on $work's own file system instead, each case's
+# deleted after its last run), PLOT (where the plot goes, default docs/performance-per-file.png, full
+# mode only).
 #
 # A paste puts what it wrote on the disk before it says it is done (syncfs of the target): a copy is
 # compared with cp -a followed by sync -f of the same file system, the same end state. Pasting an
@@ -81,10 +83,17 @@ reused="rm -rf $out && mkdir -p $out && sync && dst=$out"
 target_fs=$work/target-fs
 target_image=$work/target-fs.img
 target_loop=
+target_shared=
 new_target="dst=\$(mktemp -d -p $target_fs run.XXXXXX) && sync"
 # target_fs_up SOURCE COPIES: room for COPIES copies of SOURCE, in blocks and in inodes
 target_fs_up() {
     local kb entries
+    if [ "${TARGET_FS:-}" = shared ]; then
+        target_fs_down
+        mkdir -p "$target_fs"
+        target_shared=1
+        return
+    fi
     kb=$(du -sk "$1" | cut -f1)
     entries=$(find "$1" | wc -l)
     target_fs_down
@@ -96,6 +105,10 @@ target_fs_up() {
     mount -o noinit_itable "$target_loop" "$target_fs"
 }
 target_fs_down() {
+    if [ -n "$target_shared" ]; then
+        rm -rf "$target_fs"
+        target_shared=
+    fi
     [ -n "$target_loop" ] || return 0
     umount "$target_fs" 2>/dev/null || umount -l "$target_fs"
     losetup -d "$target_loop"
@@ -234,7 +247,7 @@ against() {
 # copy_case CASE WHAT SOURCE PASTE_KIND [no-parallel]: a copy of SOURCE into a new folder against cp -a
 # and, unless told, the parallel cp -a, both followed by sync -f, on a file system of the case's own
 copy_case() {
-    local name=$1 what=$2 src=$3 kind=$4 cp_time parallel_time reused_time
+    local name=$1 what=$2 src=$3 kind=$4 parallel_time reused_time dst
     target_fs_up "$src" "$copies"
     cp_time=$(best "cp -a $src \$dst/tree && sync -f \$dst" "$new_target")
     against_cp_cpu=$(cat "$work/reference-cpu")
@@ -252,11 +265,24 @@ copy_case() {
         echo "$parallel_cpu" >"$work/reference-cpu"
         against "$name" "the same against $cpus cp -a at once (ls | xargs -P$cpus) and sync" parallel "$parallel_time"
     fi
+    if [ "$name" = flat200k ]; then
+        eval "$new_target" && mkdir "$dst/tree"
+        /usr/bin/time -o "$work/peak" -f '%M' "$bench" paste $kind "$src" "$dst/tree" >/dev/null 2>&1
+        report "$name-memory" "peak memory of that paste (the whole program), against 128 MB" \
+            "$(awk '{printf "%.1f", $1/1024}' "$work/peak")" 128 1.0 MB
+    fi
     target_fs_down
-    # the same into a folder deleted just before, on the shared disk
+    # the same on $work's own file system: into new folders, deleted only after the last, and into a
+    # folder deleted just before
+    local shared_time
+    rm -rf "$work/new" && mkdir -p "$work/new"
+    shared_time=$(best "cp -a $src \$dst/tree && sync -f \$dst" "dst=\$(mktemp -d -p $work/new run.XXXXXX) && sync")
+    rm -rf "$work/new"
+    report "$name-shared" "cp -a and sync into a new folder on $work's own disk, against the case's file system" \
+        "$shared_time" "$cp_time" -
     reused_time=$(best "cp -a $src \$dst/tree && sync -f \$dst" "$reused")
-    report "$name-reused" "cp -a and sync into a folder deleted just before, on $work's disk, against a new folder" \
-        "$reused_time" "$cp_time" -
+    report "$name-reused" "cp -a and sync into a folder deleted just before, on $work's own disk, against a new one there" \
+        "$reused_time" "$shared_time" -
     if [ "$mode" = full ]; then
         local fresh_window=$window
         paste_case "$name-reused" "$kind $src \$dst/tree" "$reused && mkdir \$dst/tree"
