@@ -439,7 +439,7 @@ run_case() {
         # A tree onto a drive served through FUSE, where every call is a round trip to its driver or
         # server, against cp -a and sync and against rsync -a --fsync onto the same drive, each run
         # into a new folder of it. cp -a cannot give exFAT's files an owner, which it says, and goes
-        # on; rsync says the same and ends with an error, its files copied.
+        # on.
         make_once tree3k "$bench generate-tree $work/tree3k 30 100 4096"
         local kind=${1#fuse-} drive=$work/fuse-drive cp_time rsync_time rsync_cpu
         mount_fuse_drive "$kind" "$drive"
