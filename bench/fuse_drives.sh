@@ -13,7 +13,8 @@ mount_fuse_drive() {
     case $kind in
     exfat | ntfs)
         local image=$work/fuse-$kind.img
-        rm -f "$image" && truncate -s 512M "$image"
+        # Room for every run of a case, each into a folder of its own: exFAT gives each small file 32 KiB.
+        rm -f "$image" && truncate -s 4G "$image"
         if [ "$kind" = exfat ]; then
             mkfs.exfat "$image" >/dev/null
             # exfat-fuse serves block devices only, as a stick is one.
