@@ -19,6 +19,15 @@
 using namespace testing;
 using engine::PasteRule;
 
+namespace {
+
+// How the copy of a file is kept from its target.
+enum class Blocked { ReadOnly, DiskFull, AtItsNaming };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Blocked)
+
 class TestFolderFiles : public QObject {
     Q_OBJECT
 private slots:
@@ -219,26 +228,30 @@ private slots:
     }
 
     // A target file that cannot be written ends the paste with the error and the file it concerns:
-    // read-only (refused by the copy itself, also for root), or a disk that fills up while it is
-    // written (a small file system of its own, mounted as root can). The files before it stay copied;
-    // the target keeps its old content, and no half-written file is left.
+    // read-only (refused by the copy itself, also for root), a disk that fills up while it is written
+    // (a small file system of its own, mounted as root can), or a copy refused as it is about to take
+    // its name. The files before it stay copied; the target keeps its old content, and no draft is
+    // left (drafts are written under visible names, so one left would show).
     void failureNamesItsFile_data() {
         QTest::addColumn<PasteRule>("rule");
-        QTest::addColumn<bool>("readOnlyTarget");
+        QTest::addColumn<Blocked>("blocked");
         QTest::addColumn<int>("number");
         for (const auto& [rule, name] : pasteRules) {
             QTest::addRow("read-only target file, %s", name)
-                << rule << true << host::errors::PermissionDenied;
-            QTest::addRow("disk full, %s", name) << rule << false << host::errors::DiskFull;
+                << rule << Blocked::ReadOnly << host::errors::PermissionDenied;
+            QTest::addRow("disk full, %s", name) << rule << Blocked::DiskFull << host::errors::DiskFull;
+            QTest::addRow("refused at its naming, %s", name)
+                << rule << Blocked::AtItsNaming << host::errors::DriveNotReady;
         }
     }
     void failureNamesItsFile() {
         QFETCH(PasteRule, rule);
-        QFETCH(bool, readOnlyTarget);
+        QFETCH(Blocked, blocked);
         QFETCH(int, number);
         EngineFixture fixture;
+        fixture.drives.real.copySeams().temporaries = host::TemporaryFiles::NamedOnly;
         std::optional<SmallFileSystem> full;
-        if (!readOnlyTarget) {
+        if (blocked == Blocked::DiskFull) {
             full.emplace(fixture.native(QStringLiteral("d:\\dst")), "64k");
             if (!full->mounted())
                 QSKIP(qPrintable(full->whyNot()));
@@ -248,16 +261,18 @@ private slots:
         // Larger than the whole small disk.
         createFile(source + QStringLiteral("/b.txt"), QByteArray(qsizetype{256} * 1024, 'b'),
                    QDateTime::fromSecsSinceEpoch(1500000000));
-        const QString blocked = fixture.native(QStringLiteral("d:\\dst\\b.txt"));
-        createFile(blocked, "old b", QDateTime::fromSecsSinceEpoch(1000000000));
-        if (readOnlyTarget)
-            QVERIFY(::chmod(QFile::encodeName(blocked).constData(), 0444) == 0);
+        const QString blockedFile = fixture.native(QStringLiteral("d:\\dst\\b.txt"));
+        createFile(blockedFile, "old b", QDateTime::fromSecsSinceEpoch(1000000000));
+        if (blocked == Blocked::ReadOnly)
+            QVERIFY(::chmod(QFile::encodeName(blockedFile).constData(), 0444) == 0);
+        if (blocked == Blocked::AtItsNaming)
+            fixture.fs.failingNamings.insert(QStringLiteral("d:\\dst\\b.txt"), number);
 
         const engine::CopyResult result =
             fixture.run(folderFiles(QStringLiteral("c:\\src"), QStringLiteral("d:\\dst"), rule));
 
         QCOMPARE(outcome(result), outcome(1, number, QStringLiteral("d:\\dst\\b.txt")));
-        QCOMPARE(readFile(blocked), QByteArray("old b"));
+        QCOMPARE(readFile(blockedFile), QByteArray("old b"));
         QCOMPARE(leftovers(fixture.native(QStringLiteral("d:\\dst"))), QStringList());
         QCOMPARE(copiedNames(fixture), (QStringList{"a.txt", "b.txt"}));
     }
