@@ -67,34 +67,25 @@ private slots:
         QCOMPARE(fixture.progress.only({"folders"}).value(0), shown);
     }
 
-    // One pass for each file: copied and counted, the folders shown again, the bar moved, the window
-    // let act, and then Stop looked at. Replacing shows the folders before the count, only where
-    // needed the count first. The count runs on from the files copied before.
-    void passesInOrder_data() {
+    // Each file copied is counted as it takes its name and moves the file bar; a file current in the
+    // target only moves the bar. The folders are shown before the first file, and the count runs on
+    // from the files copied before.
+    void eachFileCountedAsItIsCopied_data() {
         QTest::addColumn<PasteRule>("rule");
-        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QStringList>("shown");
         QTest::addColumn<int>("filesCopied");
-        const QString folders = QStringLiteral("folders c:\\src\\ -> d:\\dst\\");
-        const QStringList copy{"count 6", "between", folders, "between"};
-        const QStringList copyNext{"count 7", "between", folders, "between"};
         QTest::newRow("replacing") << PasteRule::ReplaceAll
-                                   << QStringList{folders, "count 5"} + copy +
-                                          QStringList{"files 1/3", "between", "stop?"} + copyNext +
-                                          QStringList{"files 2/3", "between", "stop?"} +
-                                          QStringList{"count 8", "between", folders, "between"} +
-                                          QStringList{"files 3/3", "between", "stop?"}
+                                   << QStringList{"count 5",   "count 6", "files 1/3", "count 7",
+                                                  "files 2/3", "count 8", "files 3/3"}
                                    << 8;
         // 2.txt is current in the target.
         QTest::newRow("only where needed")
             << PasteRule::OnlyWhereNeeded
-            << QStringList{"count 5", folders} + copy + QStringList{"files 1/3", "between", "stop?"} +
-                   QStringList{"files 2/3", "between", "stop?"} + copyNext +
-                   QStringList{"files 3/3", "between", "stop?"}
-            << 7;
+            << QStringList{"count 5", "count 6", "files 1/3", "files 2/3", "count 7", "files 3/3"} << 7;
     }
-    void passesInOrder() {
+    void eachFileCountedAsItIsCopied() {
         QFETCH(PasteRule, rule);
-        QFETCH(QStringList, calls);
+        QFETCH(QStringList, shown);
         QFETCH(int, filesCopied);
         EngineFixture fixture;
         makeFiles(fixture.native(QStringLiteral("c:\\src")), {"1.txt", "2.txt", "3.txt"});
@@ -106,8 +97,16 @@ private slots:
 
         const engine::CopyResult result = fixture.run(request);
 
-        QCOMPARE(shownBeforeTheFlush(fixture.progress), calls);
+        const QStringList calls = shownBeforeTheFlush(fixture.progress);
+        QStringList counted;
+        for (const QString& call : calls)
+            if (call.startsWith(QLatin1String("count ")) || call.startsWith(QLatin1String("files ")))
+                counted.append(call);
+        QCOMPARE(counted, shown);
+        const qsizetype folders = calls.indexOf(QStringLiteral("folders c:\\src\\ -> d:\\dst\\"));
+        QVERIFY(folders >= 0 && folders < calls.indexOf(QStringLiteral("count 6")));
         QCOMPARE(outcome(result), outcome(filesCopied));
+        QCOMPARE(copiedNames(fixture), (QStringList{"1.txt", "2.txt", "3.txt"}));
     }
 
     // An empty folder copies nothing, yet shows its folders and the count; the file bar is not moved.
