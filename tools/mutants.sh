@@ -102,23 +102,40 @@ for i in "${!names[@]}"; do
     *) rows+=("$name|could not be applied"); survivors=$((survivors + 1)); continue ;;
     esac
     read -r -a tests <<<"${testsOf[$i]}"
+    # A suite is named by its ctest name, or as name:function,function for only those of its functions
+    # (a slow suite, as the SMB shares).
     targets=()
-    for t in "${tests[@]}"; do targets+=("${t##*/}"); done
+    whole=()
+    parts=()
+    for t in "${tests[@]}"; do
+        suite="${t%%:*}"
+        targets+=("${suite##*/}")
+        if [[ "$t" == *:* ]]; then parts+=("$t"); else whole+=("$t"); fi
+    done
     echo "[$((i + 1))/${#names[@]}] $name: building ${targets[*]} ..." >&2
     if ! cmake --build "$build" -j "$jobs" --target "${targets[@]}" >"$log" 2>&1; then
         rows+=("$name|does not build (see $log)")
         survivors=$((survivors + 1))
         continue
     fi
-    regex="^($(IFS='|'; echo "${tests[*]}"))\$"
-    (cd "$build" && QT_QPA_PLATFORM=offscreen ctest -R "$regex" --output-on-failure --timeout 600 >>"$log" 2>&1)
+    if ((${#whole[@]} > 0)); then
+        regex="^($(IFS='|'; echo "${whole[*]}"))\$"
+        (cd "$build" && QT_QPA_PLATFORM=offscreen ctest -R "$regex" --output-on-failure --timeout 600 >>"$log" 2>&1)
+    fi
+    for t in "${parts[@]}"; do
+        suite="${t%%:*}"
+        IFS=',' read -r -a functions <<<"${t#*:}"
+        (cd "$build/tests" && QT_QPA_PLATFORM=offscreen LANG=C.UTF-8 timeout 600 "./${suite##*/}" "${functions[@]}" >>"$log" 2>&1) ||
+            grep -q '^FAIL!' "$log" || echo "$suite (ended without a result)" >>"$log"
+    done
     # The test functions that failed, with the suite they belong to; a suite that failed otherwise (a
     # crash, a time out) by its own name.
     failed="$(grep -oE '^FAIL!  : [A-Za-z0-9_]+::[A-Za-z0-9_]+(\([^)]*\))?' "$log" |
         sed -E 's/^FAIL!  : //; s/\(.*\)//' | sort -u | paste -sd ' ' -)"
     if [[ -z "$failed" ]]; then
-        failed="$(grep -oE '[0-9]+ - [a-z]+/tst_[A-Za-z0-9_]+ \(([A-Za-z]+|Subprocess aborted|SEGFAULT)\)' "$log" |
-            sed -E 's/^[0-9]+ - //' | paste -sd ' ' -)"
+        failed="$( (grep -oE '[0-9]+ - [a-z]+/tst_[A-Za-z0-9_]+ \(([A-Za-z]+|Subprocess aborted|SEGFAULT)\)' "$log" |
+            sed -E 's/^[0-9]+ - //'; grep -oE '^[a-z]+/tst_[A-Za-z0-9_]+ \(ended without a result\)' "$log") |
+            paste -sd ' ' -)"
     fi
     if [[ -z "$failed" ]]; then
         rows+=("$name|survived")
@@ -126,6 +143,7 @@ for i in "${!names[@]}"; do
     else
         rows+=("$name|$failed")
     fi
+    echo "    ${rows[-1]#*|}" >&2
 done
 sync_copy
 
