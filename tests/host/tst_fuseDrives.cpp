@@ -164,6 +164,21 @@ std::optional<QByteArray> output(const QString& program, const QStringList& argu
     return process.readAllStandardOutput();
 }
 
+// The files of the tree (at source) whose content the image file does not hold, read as a file: of
+// each, its first 4 KiB.
+QStringList filesMissingFrom(const QString& image, const QString& source) {
+    const QByteArray disk = readFile(image);
+    QStringList files = smallFiles;
+    files.append(bigFile);
+    QStringList missing;
+    for (const QString& file : files) {
+        const QByteArray content = readFile(source + QLatin1Char('/') + file).left(4096);
+        if (!content.isEmpty() && !disk.contains(content))
+            missing.append(file);
+    }
+    return missing;
+}
+
 // Whether a checker of the file system, asked to mend nothing, finds the image whole.
 bool wholeFileSystem(const QString& checker, const QString& image) {
     const auto report = output(checker, {QStringLiteral("-n"), image});
@@ -477,10 +492,9 @@ private slots:
 
     // "Done" means on the disk: once a paste says it is done, the kernel holds no page of the image it
     // has not written, and the image read as a file by a tool of its own, beside the mounted drive,
-    // holds the tree (ext2 by debugfs, FAT by mtools, NTFS by ntfsprogs). The kernel's own write-back is
-    // held off meanwhile, so what the image holds was put there by the run's flush. On exFAT the image
-    // is also a whole file system then: what the driver keeps of its own (exfat-fuse the map of
-    // the clusters in use) went to the disk with each copy's fsync.
+    // holds the tree (ext2 by debugfs, FAT by mtools, NTFS by ntfsprogs, exFAT searched for each file's
+    // content), and exFAT's image is a whole file system. The kernel's own write-back is held off
+    // meanwhile, so what the image holds was put there by the run's flush.
     void doneMeansInTheImage_data() {
         QTest::addColumn<ImageKind>("kind");
         QTest::newRow("ext2 on a loop device, mounted by the kernel") << ImageKind::Ext2WholeSeconds;
@@ -526,6 +540,8 @@ private slots:
             break;
         }
         case ImageKind::ExfatThroughFuse:
+            // No tool here reads an exFAT image's files: its bytes are searched for each file's content.
+            QCOMPARE(filesMissingFrom(image.image(), source), QStringList());
             QVERIFY2(wholeFileSystem(QStringLiteral("fsck.exfat"), image.image()),
                      "the image is no whole exFAT");
             break;
@@ -563,16 +579,7 @@ private slots:
             fixture.engine, QStringLiteral("c:\\src"), QStringLiteral("d:\\dst"), PasteRule::ReplaceAll));
 
         QCOMPARE(outcome(done), outcome(static_cast<int>(smallFiles.size()) + 1));
-        const QByteArray disk = readFile(serverDisk.image());
-        QStringList files = smallFiles;
-        files.append(bigFile);
-        QStringList missing;
-        for (const QString& file : files) {
-            const QByteArray content = readFile(source + QLatin1Char('/') + file).left(4096);
-            if (!content.isEmpty() && !disk.contains(content))
-                missing.append(file);
-        }
-        QCOMPARE(missing, QStringList());
+        QCOMPARE(filesMissingFrom(serverDisk.image(), source), QStringList());
     }
 };
 
