@@ -66,6 +66,14 @@ void holdCopiesOf(host::ScriptedFileSystem& fileSystem, const QString& name, Gat
     };
 }
 
+// Holds the flush at the end of the run at gate, as a slow stick holds it.
+void holdTheFlush(EngineFixture& fixture, Gate& gate) {
+    fixture.drives.real.copySeams().syncFileSystem = [&gate](int) {
+        gate.pass();
+        return 0;
+    };
+}
+
 QList<bool> noMarks(const engine::CopyRequest& request) {
     return QList<bool>(request.folders.size(), false);
 }
@@ -162,9 +170,37 @@ private slots:
         QCOMPARE(copiedNames(fixture), (QStringList{"1.txt", "2.txt"}));
     }
 
+    // Exit during the flush at the end ends at once: every file has its name. The flush is held until
+    // Exit has answered, and the quiet limit is long, so a wait for the flush would show as an Exit
+    // given up.
+    void exitDoesNotWaitForTheFlush_data() {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one thread") << 1;
+        QTest::newRow("four threads") << 4;
+    }
+    void exitDoesNotWaitForTheFlush() {
+        QFETCH(int, threads);
+        EngineFixture fixture;
+        prepareFourFiles(fixture);
+        fixture.engine.setCopyThreads(threads);
+        const engine::CopyRequest request = requestOf(fixture, CopyCommand::FolderFiles);
+        Gate flushing;
+        holdTheFlush(fixture, flushing);
+        Wakes wakes;
+        engine::CopyJob job(fixture.engine, fixture.fs, wakes.function());
+        job.startCopy(request, {});
+        QVERIFY(flushing.waitUntilReached(10s));
+        const bool inTime = job.requestExit(5000ms);
+        flushing.open();
+        waitUntilFinished(job);
+        QVERIFY(inTime);
+        QCOMPARE(copiedNames(fixture), (QStringList{"1.txt", "2.txt", "3.txt", "4.txt"}));
+    }
+
     // With several files at once, Exit ends once the file in flight has its name and the copies ahead
     // are let go: a copy ahead whose drive does not answer is not waited for, and it never takes its
-    // name. The quiet limit is long, so a wait for that copy would show as an Exit given up.
+    // name. The quiet limit is long, and the flush after the drop is held until Exit has answered, so a
+    // wait for that copy, or for the run's end, would show as an Exit given up.
     void exitDoesNotWaitForACopyAhead() {
         EngineFixture fixture;
         prepareFourFiles(fixture);
@@ -179,6 +215,8 @@ private slots:
             else if (source.endsWith(QStringLiteral("3.txt")))
                 ahead.pass();
         };
+        Gate flushing;
+        holdTheFlush(fixture, flushing);
         Wakes wakes;
         engine::CopyJob job(fixture.engine, fixture.fs, wakes.function());
         job.startCopy(request, {});
@@ -191,6 +229,7 @@ private slots:
         const bool inTime = job.requestExit(20000ms);
         const bool aheadStillHeld = !ahead.isOpen();
         drive.join();
+        flushing.open();
         QVERIFY(inTime);
         QVERIFY(aheadStillHeld);
         waitUntilFinished(job);

@@ -83,18 +83,6 @@ private slots:
         QCOMPARE(outcome(fixture.run(request)), expected);
         QCOMPARE(fixture.fs.flushes, 1);
     }
-
-    // A flush that takes long lets the window have its turns meanwhile.
-    void longFlushKeepsTheWindowAlive() {
-        EngineFixture fixture;
-        const engine::CopyRequest request = prepare(fixture, CopyCommand::FolderFiles, PasteRule::ReplaceAll);
-        fixture.fs.waitsDuringFlush = 3;
-
-        QCOMPARE(outcome(fixture.run(request)), outcome(2));
-
-        const qsizetype flush = fixture.progress.calls.indexOf(QStringLiteral("flush"));
-        QCOMPARE(fixture.progress.calls.mid(flush + 1, 3), QStringList(3, QStringLiteral("between")));
-    }
 };
 
 QTEST_GUILESS_MAIN(TestEndOfRun)

@@ -1,6 +1,6 @@
 // The step every copied file goes through, by the engine alone: copied with its content and exact
-// time, counted, shown with its folders; the window kept alive inside a large or fresh file, but not
-// let act until the file is done.
+// time, counted, shown with its folders; a large file named only whole, a fresh one copied once its
+// time tick is over.
 
 #include "host/HostError.h"
 #include "support/CoarseClock.h"
@@ -120,9 +120,9 @@ private slots:
                  shownAfterAFile(8, QStringLiteral("c:\\src\\"), QStringLiteral("e:\\")).mid(0, 3));
     }
 
-    // A large file goes in slices with the window kept alive between them, but not let act: that waits
-    // for the end of the file; and nothing carries the target's name before the whole file does.
-    void largeFileKeepsTheWindowAlive() {
+    // A large file goes in slices, and nothing carries the target's name before the whole file does;
+    // the count and the folders are shown once it has it.
+    void largeFileTakesItsNameWhole() {
         EngineFixture fixture;
         fixture.drives.real.copySeams().tryClone = false;
         fixture.drives.real.copySeams().sliceBytes = qint64{64} * 1024;
@@ -132,8 +132,10 @@ private slots:
                    QDateTime::fromSecsSinceEpoch(1600000000));
         createFolder(fixture.native(QStringLiteral("d:\\dst")));
         const QString target = fixture.native(QStringLiteral("d:\\dst\\big.bin"));
+        int slices = 0;
         bool targetSeenEarly = false;
         fixture.drives.real.copySeams().afterSlice = [&](qint64) {
+            ++slices;
             targetSeenEarly = targetSeenEarly || QFileInfo::exists(target);
         };
         qint32 filesCopied = 0;
@@ -142,20 +144,23 @@ private slots:
                                     QStringLiteral("c:\\src\\"), QStringLiteral("d:\\dst\\"), filesCopied,
                                     fixture.progress);
 
-        QCOMPARE(fixture.progress.calls,
-                 QStringList(10, QStringLiteral("inside")) +
-                     shownAfterAFile(1, QStringLiteral("c:\\src\\"), QStringLiteral("d:\\dst\\")));
+        QVERIFY(slices > 1);
         QVERIFY(!targetSeenEarly);
         QCOMPARE(readFile(target), content);
+        QStringList shown = fixture.progress.calls;
+        shown.removeAll(QStringLiteral("inside"));
+        QCOMPARE(shown, shownAfterAFile(1, QStringLiteral("c:\\src\\"), QStringLiteral("d:\\dst\\")));
     }
 
-    // A file written a moment ago is copied once its time tick is over, so a change within that tick
-    // still shows later; the window is kept alive meanwhile, but not let act.
-    void waitForTheTickKeepsTheWindowAlive() {
+    // A file written a moment ago is copied once its time tick is over, so that a change within that
+    // tick still shows later: the step ends in a later second than the one the file was written in.
+    void fileOfTheRunningTickWaitsItOut() {
         EngineFixture fixture;
         // Written at the start of a second, so that its tick still runs when the copy begins.
         testing::waitForFreshSecond();
-        createFile(fixture.native(QStringLiteral("c:\\src\\new.txt")), "just written");
+        const QString source = fixture.native(QStringLiteral("c:\\src\\new.txt"));
+        createFile(source, "just written");
+        const qint64 written = mtimeNs(source) / 1000000000;
         createFolder(fixture.native(QStringLiteral("d:\\dst")));
         qint32 filesCopied = 0;
 
@@ -163,9 +168,8 @@ private slots:
                                     QStringLiteral("c:\\src\\"), QStringLiteral("d:\\dst\\"), filesCopied,
                                     fixture.progress);
 
-        const qsizetype waits = fixture.progress.calls.indexOf(QStringLiteral("count 1"));
-        QVERIFY(waits > 0);
-        QCOMPARE(fixture.progress.calls.mid(0, waits), QStringList(waits, QStringLiteral("inside")));
+        QVERIFY(QDateTime::currentSecsSinceEpoch() > written);
+        QCOMPARE(filesCopied, 1);
         QCOMPARE(readFile(fixture.native(QStringLiteral("d:\\dst\\new.txt"))), QByteArray("just written"));
     }
 };

@@ -19,6 +19,15 @@
 using namespace testing;
 using engine::PasteRule;
 
+namespace {
+
+// How the copy of a file is kept from its target.
+enum class Blocked { ReadOnly, DiskFull, AtItsNaming };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Blocked)
+
 class TestFolderFiles : public QObject {
     Q_OBJECT
 private slots:
@@ -58,34 +67,25 @@ private slots:
         QCOMPARE(fixture.progress.only({"folders"}).value(0), shown);
     }
 
-    // One pass for each file: copied and counted, the folders shown again, the bar moved, the window
-    // let act, and then Stop looked at. Replacing shows the folders before the count, only where
-    // needed the count first. The count runs on from the files copied before.
-    void passesInOrder_data() {
+    // Each file copied is counted as it takes its name and moves the file bar; a file current in the
+    // target only moves the bar. The folders are shown before the first file, and the count runs on
+    // from the files copied before.
+    void eachFileCountedAsItIsCopied_data() {
         QTest::addColumn<PasteRule>("rule");
-        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QStringList>("shown");
         QTest::addColumn<int>("filesCopied");
-        const QString folders = QStringLiteral("folders c:\\src\\ -> d:\\dst\\");
-        const QStringList copy{"count 6", "between", folders, "between"};
-        const QStringList copyNext{"count 7", "between", folders, "between"};
         QTest::newRow("replacing") << PasteRule::ReplaceAll
-                                   << QStringList{folders, "count 5"} + copy +
-                                          QStringList{"files 1/3", "between", "stop?"} + copyNext +
-                                          QStringList{"files 2/3", "between", "stop?"} +
-                                          QStringList{"count 8", "between", folders, "between"} +
-                                          QStringList{"files 3/3", "between", "stop?"}
+                                   << QStringList{"count 5",   "count 6", "files 1/3", "count 7",
+                                                  "files 2/3", "count 8", "files 3/3"}
                                    << 8;
         // 2.txt is current in the target.
         QTest::newRow("only where needed")
             << PasteRule::OnlyWhereNeeded
-            << QStringList{"count 5", folders} + copy + QStringList{"files 1/3", "between", "stop?"} +
-                   QStringList{"files 2/3", "between", "stop?"} + copyNext +
-                   QStringList{"files 3/3", "between", "stop?"}
-            << 7;
+            << QStringList{"count 5", "count 6", "files 1/3", "files 2/3", "count 7", "files 3/3"} << 7;
     }
-    void passesInOrder() {
+    void eachFileCountedAsItIsCopied() {
         QFETCH(PasteRule, rule);
-        QFETCH(QStringList, calls);
+        QFETCH(QStringList, shown);
         QFETCH(int, filesCopied);
         EngineFixture fixture;
         makeFiles(fixture.native(QStringLiteral("c:\\src")), {"1.txt", "2.txt", "3.txt"});
@@ -97,8 +97,16 @@ private slots:
 
         const engine::CopyResult result = fixture.run(request);
 
-        QCOMPARE(shownBeforeTheFlush(fixture.progress), calls);
+        const QStringList calls = shownBeforeTheFlush(fixture.progress);
+        QStringList counted;
+        for (const QString& call : calls)
+            if (call.startsWith(QLatin1String("count ")) || call.startsWith(QLatin1String("files ")))
+                counted.append(call);
+        QCOMPARE(counted, shown);
+        const qsizetype folders = calls.indexOf(QStringLiteral("folders c:\\src\\ -> d:\\dst\\"));
+        QVERIFY(folders >= 0 && folders < calls.indexOf(QStringLiteral("count 6")));
         QCOMPARE(outcome(result), outcome(filesCopied));
+        QCOMPARE(copiedNames(fixture), (QStringList{"1.txt", "2.txt", "3.txt"}));
     }
 
     // An empty folder copies nothing, yet shows its folders and the count; the file bar is not moved.
@@ -219,26 +227,30 @@ private slots:
     }
 
     // A target file that cannot be written ends the paste with the error and the file it concerns:
-    // read-only (refused by the copy itself, also for root), or a disk that fills up while it is
-    // written (a small file system of its own, mounted as root can). The files before it stay copied;
-    // the target keeps its old content, and no half-written file is left.
+    // read-only (refused by the copy itself, also for root), a disk that fills up while it is written
+    // (a small file system of its own, mounted as root can), or a copy refused as it is about to take
+    // its name. The files before it stay copied; the target keeps its old content, and no draft is
+    // left (drafts are written under visible names, so one left would show).
     void failureNamesItsFile_data() {
         QTest::addColumn<PasteRule>("rule");
-        QTest::addColumn<bool>("readOnlyTarget");
+        QTest::addColumn<Blocked>("blocked");
         QTest::addColumn<int>("number");
         for (const auto& [rule, name] : pasteRules) {
             QTest::addRow("read-only target file, %s", name)
-                << rule << true << host::errors::PermissionDenied;
-            QTest::addRow("disk full, %s", name) << rule << false << host::errors::DiskFull;
+                << rule << Blocked::ReadOnly << host::errors::PermissionDenied;
+            QTest::addRow("disk full, %s", name) << rule << Blocked::DiskFull << host::errors::DiskFull;
+            QTest::addRow("refused at its naming, %s", name)
+                << rule << Blocked::AtItsNaming << host::errors::DriveNotReady;
         }
     }
     void failureNamesItsFile() {
         QFETCH(PasteRule, rule);
-        QFETCH(bool, readOnlyTarget);
+        QFETCH(Blocked, blocked);
         QFETCH(int, number);
         EngineFixture fixture;
+        fixture.drives.real.copySeams().temporaries = host::TemporaryFiles::NamedOnly;
         std::optional<SmallFileSystem> full;
-        if (!readOnlyTarget) {
+        if (blocked == Blocked::DiskFull) {
             full.emplace(fixture.native(QStringLiteral("d:\\dst")), "64k");
             if (!full->mounted())
                 QSKIP(qPrintable(full->whyNot()));
@@ -248,16 +260,18 @@ private slots:
         // Larger than the whole small disk.
         createFile(source + QStringLiteral("/b.txt"), QByteArray(qsizetype{256} * 1024, 'b'),
                    QDateTime::fromSecsSinceEpoch(1500000000));
-        const QString blocked = fixture.native(QStringLiteral("d:\\dst\\b.txt"));
-        createFile(blocked, "old b", QDateTime::fromSecsSinceEpoch(1000000000));
-        if (readOnlyTarget)
-            QVERIFY(::chmod(QFile::encodeName(blocked).constData(), 0444) == 0);
+        const QString blockedFile = fixture.native(QStringLiteral("d:\\dst\\b.txt"));
+        createFile(blockedFile, "old b", QDateTime::fromSecsSinceEpoch(1000000000));
+        if (blocked == Blocked::ReadOnly)
+            QVERIFY(::chmod(QFile::encodeName(blockedFile).constData(), 0444) == 0);
+        if (blocked == Blocked::AtItsNaming)
+            fixture.fs.failingNamings.insert(QStringLiteral("d:\\dst\\b.txt"), number);
 
         const engine::CopyResult result =
             fixture.run(folderFiles(QStringLiteral("c:\\src"), QStringLiteral("d:\\dst"), rule));
 
         QCOMPARE(outcome(result), outcome(1, number, QStringLiteral("d:\\dst\\b.txt")));
-        QCOMPARE(readFile(blocked), QByteArray("old b"));
+        QCOMPARE(readFile(blockedFile), QByteArray("old b"));
         QCOMPARE(leftovers(fixture.native(QStringLiteral("d:\\dst"))), QStringList());
         QCOMPARE(copiedNames(fixture), (QStringList{"a.txt", "b.txt"}));
     }

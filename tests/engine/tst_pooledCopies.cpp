@@ -220,11 +220,18 @@ private slots:
             seen.note(QStringLiteral("before ") + fileName(source));
             if (fileName(source) == QStringLiteral("3.txt"))
                 heldLongEnough =
-                    seen.waitFor({QStringLiteral("prepared 4.txt"), QStringLiteral("before 5.txt")});
+                    seen.waitFor({QStringLiteral("prepared 4.txt"), QStringLiteral("failed 5.txt")});
         };
-        fixture.fs.failingCopyTargets.insert(QStringLiteral("d:\\dst\\3.txt"),
-                                             host::errors::PermissionDenied);
-        fixture.fs.failingCopyTargets.insert(QStringLiteral("d:\\dst\\5.txt"), host::errors::DiskFull);
+        // Both fail with their drafts made: 3.txt as it is to take its name, 5.txt ahead of its turn.
+        fixture.fs.failingNamings.insert(QStringLiteral("d:\\dst\\3.txt"), host::errors::PermissionDenied);
+        const auto notePrepared = fixture.fs.afterPrepared;
+        fixture.fs.afterPrepared = [&, notePrepared](const QString& source, const QString& target) {
+            notePrepared(source, target);
+            if (fileName(source) != QStringLiteral("5.txt"))
+                return;
+            seen.note(QStringLiteral("failed 5.txt"));
+            throw host::HostError(host::errors::DiskFull, target);
+        };
         const engine::CopyRequest request =
             requestFor(fixture.engine, fixture.fs, command, PasteRule::ReplaceAll, QStringLiteral("c:\\src"),
                        QStringLiteral("d:\\dst"), {"1.txt", "2.txt", "3.txt", "4.txt", "5.txt", "6.txt"});

@@ -3,7 +3,8 @@
 // exfat-fuse. A tree arrives exact in both paste rules and a second "only where needed" copies nothing;
 // a copying process killed halfway leaves no part of a file under a file's name; a share that cannot
 // rename over a file keeps the file a paste would replace; and a run that says it is done has put its
-// files in the image, not only in the kernel's cache of it.
+// files in the image, not only in the kernel's cache of it (an ext2 image the kernel mounts beside
+// them), and through sshfs on the server's disk.
 #include "support/EngineFixture.h"
 #include "support/ImageDrive.h"
 #include "support/KilledPaste.h"
@@ -162,6 +163,62 @@ std::optional<QByteArray> output(const QString& program, const QStringList& argu
         return std::nullopt;
     return process.readAllStandardOutput();
 }
+
+// The files of the tree (at source) whose content the image file does not hold, read as a file: of
+// each, its first 4 KiB.
+QStringList filesMissingFrom(const QString& image, const QString& source) {
+    const QByteArray disk = readFile(image);
+    QStringList files = smallFiles;
+    files.append(bigFile);
+    QStringList missing;
+    for (const QString& file : files) {
+        const QByteArray content = readFile(source + QLatin1Char('/') + file).left(4096);
+        if (!content.isEmpty() && !disk.contains(content))
+            missing.append(file);
+    }
+    return missing;
+}
+
+// Whether a checker of the file system, asked to mend nothing, finds the image whole.
+bool wholeFileSystem(const QString& checker, const QString& image) {
+    const auto report = output(checker, {QStringLiteral("-n"), image});
+    if (!report)
+        qWarning("%s", qPrintable(checker + QStringLiteral(" finds faults in the image")));
+    return report.has_value();
+}
+
+// Holds the kernel's own write-back of dirty pages off for a test: a page is written by it only once
+// it has been dirty for half an hour, so what reaches a disk meanwhile was put there by the program.
+// The earlier setting comes back at the end.
+class WritebackHeldOff {
+public:
+    WritebackHeldOff() {
+        QFile file(path());
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        earlier_ = file.readAll().trimmed();
+        if (earlier_.toLongLong() < heldFor)
+            write(QByteArray::number(heldFor));
+        else
+            earlier_.clear();
+    }
+    ~WritebackHeldOff() {
+        if (!earlier_.isEmpty())
+            write(earlier_);
+    }
+    WritebackHeldOff(const WritebackHeldOff&) = delete;
+    WritebackHeldOff& operator=(const WritebackHeldOff&) = delete;
+
+private:
+    static constexpr qint64 heldFor = 180000; // hundredths of a second
+    static QString path() { return QStringLiteral("/proc/sys/vm/dirty_expire_centisecs"); }
+    static void write(const QByteArray& value) {
+        QFile file(path());
+        if (file.open(QIODevice::WriteOnly))
+            file.write(value);
+    }
+    QByteArray earlier_;
+};
 
 } // namespace
 
@@ -433,10 +490,14 @@ private slots:
         QCOMPARE(host::requestsAtOnceOn(makedev(0, 77), {mount}), bound);
     }
 
-    // of the image it has not written, and the image read by a tool of its own, without the driver,
-    // holds the tree (FAT by mtools, NTFS by ntfsprogs).
+    // "Done" means on the disk: once a paste says it is done, the kernel holds no page of the image it
+    // has not written, and the image read as a file by a tool of its own, beside the mounted drive,
+    // holds the tree (ext2 by debugfs, FAT by mtools, NTFS by ntfsprogs, exFAT searched for each file's
+    // content), and exFAT's image is a whole file system. The kernel's own write-back is held off
+    // meanwhile, so what the image holds was put there by the run's flush.
     void doneMeansInTheImage_data() {
         QTest::addColumn<ImageKind>("kind");
+        QTest::newRow("ext2 on a loop device, mounted by the kernel") << ImageKind::Ext2WholeSeconds;
         QTest::newRow("FAT through fusefat") << ImageKind::FatThroughFuse;
         QTest::newRow("exFAT through exfat-fuse, on a loop device") << ImageKind::ExfatThroughFuse;
         QTest::newRow("NTFS through ntfs-3g, on a loop device") << ImageKind::NtfsThroughFuse;
@@ -448,6 +509,7 @@ private slots:
         const ImageDrive image(kind, fixture.native(QStringLiteral("d:\\")));
         if (!image.mounted())
             QSKIP(qPrintable(image.whyNot()));
+        const WritebackHeldOff heldOff;
         const QString source = fixture.native(QStringLiteral("c:\\src"));
         makeTree(source);
 
@@ -461,17 +523,29 @@ private slots:
             QCOMPARE(*after, (std::pair<quint64, quint64>{0, 0}));
         else
             qInfo("this kernel cannot tell what of a file is not yet on its disk (no cachestat)");
-        if (kind == ImageKind::FatThroughFuse) {
-            // mtools reads the image itself, while fusefat still has it mounted.
-            QTemporaryDir out;
+        QTemporaryDir out;
+        switch (kind) {
+        case ImageKind::Ext2WholeSeconds: {
+            // debugfs reads the image file, which holds only what the loop device was given.
+            if (!output(QStringLiteral("debugfs"), {"-R", "rdump /dst " + out.path(), image.image()}))
+                QSKIP("debugfs cannot read the image here");
+            QCOMPARE(picture(out.path() + QStringLiteral("/dst"), 0), picture(source, 0));
+            break;
+        }
+        case ImageKind::FatThroughFuse: {
             qputenv("MTOOLS_SKIP_CHECK", "1");
-            const auto copied =
-                output(QStringLiteral("mcopy"), {"-s", "-n", "-i", image.image(), "::/dst", out.path()});
-            if (!copied)
+            if (!output(QStringLiteral("mcopy"), {"-s", "-n", "-i", image.image(), "::/dst", out.path()}))
                 QSKIP("mtools cannot read the image here");
             QCOMPARE(picture(out.path() + QStringLiteral("/dst"), 0), picture(source, 0));
-        } else if (kind != ImageKind::ExfatThroughFuse) {
-            // ntfsprogs read the image itself, while ntfs-3g still has it mounted.
+            break;
+        }
+        case ImageKind::ExfatThroughFuse:
+            // No tool here reads an exFAT image's files: its bytes are searched for each file's content.
+            QCOMPARE(filesMissingFrom(image.image(), source), QStringList());
+            QVERIFY2(wholeFileSystem(QStringLiteral("fsck.exfat"), image.image()),
+                     "the image is no whole exFAT");
+            break;
+        default: {
             const auto big = output(QStringLiteral("ntfscat"), {"-f", image.image(), "/dst/" + bigFile});
             if (!big)
                 QSKIP("ntfsprogs cannot read the image here");
@@ -479,7 +553,33 @@ private slots:
             const auto small =
                 output(QStringLiteral("ntfscat"), {"-f", image.image(), "/dst/map3/bestand5.txt"});
             QCOMPARE(small.value_or("(nothing)"), readFile(source + QStringLiteral("/map3/bestand5.txt")));
+            break;
         }
+        }
+    }
+
+    // Through sshfs the flush at the end reaches nothing of the server: each copy is put on the
+    // server's disk by itself before it takes its name. The server's folder is an ext2 image on a loop
+    // device, its write-back held off: once the paste is done, the image read as a file holds the
+    // content of every file copied.
+    void doneMeansOnTheServersDisk() {
+        EngineFixture fixture;
+        const ImageDrive serverDisk(ImageKind::Ext2WholeSeconds, fixture.native(QStringLiteral("e:\\share")));
+        if (!serverDisk.mounted())
+            QSKIP(qPrintable(serverDisk.whyNot()));
+        const SshShare share(fixture.native(QStringLiteral("e:\\share")),
+                             fixture.native(QStringLiteral("d:\\")));
+        if (!share.mounted())
+            QSKIP(qPrintable(share.whyNot()));
+        const WritebackHeldOff heldOff;
+        const QString source = fixture.native(QStringLiteral("c:\\src"));
+        makeTree(source);
+
+        const engine::CopyResult done = fixture.run(folderTree(
+            fixture.engine, QStringLiteral("c:\\src"), QStringLiteral("d:\\dst"), PasteRule::ReplaceAll));
+
+        QCOMPARE(outcome(done), outcome(static_cast<int>(smallFiles.size()) + 1));
+        QCOMPARE(filesMissingFrom(serverDisk.image(), source), QStringList());
     }
 };
 

@@ -7,8 +7,6 @@ namespace testing {
 void FlushNotingFileSystem::flushWrites(const std::function<void()>& whileWaiting) {
     if (notes != nullptr)
         notes->append(QStringLiteral("flush"));
-    for (int wait = 0; wait < waitsDuringFlush; ++wait)
-        whileWaiting();
     ScriptedFileSystem::flushWrites(whileWaiting);
 }
 

@@ -24,8 +24,6 @@ class FlushNotingFileSystem : public host::ScriptedFileSystem {
 public:
     using ScriptedFileSystem::ScriptedFileSystem;
     QStringList* notes = nullptr;
-    // The flush takes so long that it lets the window act this many times before it is done.
-    int waitsDuringFlush = 0;
 
     void flushWrites(const std::function<void()>& whileWaiting) override;
 };

@@ -88,6 +88,9 @@ public:
     void publish() override {
         if (scripted_.beforeNaming)
             scripted_.beforeNaming(source_, target_);
+        const auto failing = scripted_.failingNamings.constFind(target_);
+        if (failing != scripted_.failingNamings.constEnd())
+            throw HostError(failing.value(), target_);
         real_->publish();
         ++scripted_.copies;
         if (scripted_.afterCopy)

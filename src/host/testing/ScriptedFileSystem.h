@@ -23,6 +23,9 @@ public:
 
     // Copying onto this target path fails with the error number.
     QHash<QString, int> failingCopyTargets;
+    // A copy of a folder's files to this target fails with the error number when it stands complete
+    // beside the target and is about to take its name: its draft exists then.
+    QHash<QString, int> failingNamings;
     // Reading a folder at this path (folder text, listings) fails with the error number.
     QHash<QString, int> failingFolders;
     // Listing this folder's subfolders or files fails with the error number; the folder itself is found,
