@@ -2,6 +2,7 @@
 
 #include "engine/CopyPool.h"
 #include "engine/TaskOutcome.h"
+#include "engine/pool/TaskSlot.h"
 #include "host/FileSystem.h"
 #include "host/HostError.h"
 
