@@ -1,4 +1,4 @@
-#include "engine/LooksAhead.h"
+#include "engine/pool/LooksAhead.h"
 
 #include <algorithm>
 

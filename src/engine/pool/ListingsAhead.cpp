@@ -1,4 +1,4 @@
-#include "engine/ListingsAhead.h"
+#include "engine/pool/ListingsAhead.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "engine/CopiesAhead.h"
+#include "engine/pool/CopiesAhead.h"
 
 #include "host/HostError.h"
 

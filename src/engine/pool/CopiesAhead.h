@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/AheadBudget.h"
-#include "engine/CopyPool.h"
 #include "engine/CopyProgress.h"
-#include "engine/LooksAhead.h"
-#include "engine/RoomAhead.h"
-#include "engine/TaskOutcome.h"
+#include "engine/pool/AheadBudget.h"
+#include "engine/pool/CopyPool.h"
+#include "engine/pool/LooksAhead.h"
+#include "engine/pool/RoomAhead.h"
+#include "engine/pool/TaskOutcome.h"
 #include "engine/pool/TaskSlot.h"
 #include "host/FileSystem.h"
 

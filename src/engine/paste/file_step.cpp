@@ -1,4 +1,4 @@
-#include "engine/PasteRun.h"
+#include "engine/paste/PasteRun.h"
 
 namespace engine {
 
