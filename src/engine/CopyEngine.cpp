@@ -1,9 +1,9 @@
 #include "engine/CopyEngine.h"
 
 #include "engine/ErrorCapture.h"
-#include "engine/PasteRun.h"
-#include "engine/TargetPaths.h"
-#include "engine/TargetSurvey.h"
+#include "engine/checks/TargetPaths.h"
+#include "engine/checks/TargetSurvey.h"
+#include "engine/paste/PasteRun.h"
 
 #include <optional>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/CopyPool.h"
 #include "engine/CopyProgress.h"
 #include "engine/CopyRequest.h"
+#include "engine/pool/CopyPool.h"
 #include "host/Clock.h"
 #include "host/FileSystem.h"
 

@@ -51,7 +51,7 @@ struct Control;
 //               DisableEnableFormSub
 //   src/panes/  drives.cpp, folders_and_files.cpp, filter.cpp
 //   src/copy/   copy_command.cpp, paste_run.cpp, paste_on_desktop.cpp, job_panel.cpp,
-//               file_copy_step.cpp, folder_copies.cpp, exclusion_list.cpp, target_problems.cpp
+//               file_copy_step.cpp, copy_with_engine.cpp, exclusion_list.cpp, target_problems.cpp
 // What a paste does with files is the copy engine's (src/engine/), on a copy job's thread; the window's
 // copy procedures build its request, show what it reports and pass on what the user asks.
 class frmDravelin : public QMainWindow, public DravelinPublicState, private DravelinPrivateState {
@@ -120,7 +120,7 @@ public:
                      const QString& TargetFolder);
     void ShowCopyInfoSub(const QString& SourceFolder, const QString& TargetFolder);
 
-    // --- Folder and selected-file copies (src/copy/folder_copies.cpp) ---
+    // --- Folder and selected-file copies (src/copy/copy_with_engine.cpp) ---
     void CopyMapSub();
     void CopyMapIndienNodigSub();
     void CopySelectedFilesSub();
@@ -132,7 +132,7 @@ public:
     void lstFindAllMaps_MouseDown(int Button, int Shift, int X, int Y);
     void cmdPlakWisSelected_Click();
 
-    // --- Tree copy (src/copy/folder_copies.cpp) ---
+    // --- Tree copy (src/copy/copy_with_engine.cpp) ---
     void CopyMapsAndSubMapsSub();
     void CopyMapAndSubmapsIndienNodigSub();
 
@@ -303,7 +303,7 @@ private:
     void showProgressOnDesktop(const engine::PanelSnapshot& snapshot);
     void copyEndsOnDesktop(const QString& closingText);
     void leaveDesktopAtExit();
-    // src/copy/folder_copies.cpp
+    // src/copy/copy_with_engine.cpp
     void copyWithEngine(engine::CopyCommand command, engine::PasteRule rule);
     // src/copy/job_panel.cpp
     std::unique_ptr<engine::CopyJob> newJob();

@@ -1,7 +1,7 @@
 #include "main/modDravelin.h"
 
 #include "controls/ListBox.h"
-#include "engine/TargetPaths.h"
+#include "engine/checks/TargetPaths.h"
 #include "main/frmDravelin.h"
 
 namespace modDravelin {

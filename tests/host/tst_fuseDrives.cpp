@@ -11,7 +11,7 @@
 #include "support/SshShare.h"
 #include "support/TreeFiles.h"
 
-#include "engine/CopyPool.h"
+#include "engine/pool/CopyPool.h"
 #include "host/HostError.h"
 #include "host/linux/DriverBounds.h"
 

@@ -10,7 +10,7 @@
 #include "support/SmbShare.h"
 #include "support/TreeFiles.h"
 
-#include "engine/CopyPool.h"
+#include "engine/pool/CopyPool.h"
 #include "main/frmDravelin.h"
 
 #include <QAction>

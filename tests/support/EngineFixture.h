@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTest>
 
+#include <chrono>
 #include <functional>
 #include <utility>
 
@@ -38,6 +39,11 @@ public:
         fs.notes = &progress.calls;
         engine.setCopyThreads(1);
     }
+    // A thread of the pool still inside a copy when its run ended holds the folder's copies, and with
+    // them this file system, until it comes back: the fixture goes only after it has let go.
+    ~BasicEngineFixture() { fs.waitUntilCopiesLetGo(std::chrono::seconds(10)); }
+    BasicEngineFixture(const BasicEngineFixture&) = delete;
+    BasicEngineFixture& operator=(const BasicEngineFixture&) = delete;
 
     TempDrives drives; // first: the file system wraps its real one
     FileSystemDouble fs{drives.real};

@@ -1,7 +1,6 @@
-#include "engine/LooksAhead.h"
+#include "engine/pool/LooksAhead.h"
 
 #include <algorithm>
-#include <atomic>
 
 namespace engine {
 
@@ -15,11 +14,9 @@ constexpr qsizetype runsAheadPerThread = 2;
 
 } // namespace
 
-struct LooksAhead::Run {
+struct LooksAhead::Run : TaskSlot {
     qsizetype first = 0;
     qsizetype count = 0;
-    std::atomic<bool> claimed = false;
-    std::atomic<bool> done = false;
     std::vector<Answer> answers;
     bool outOfMemory = false; // no room even for the answers
 };
@@ -35,8 +32,8 @@ LooksAhead::LooksAhead(host::FolderCopies& copies, CopyPool& pool, const QString
 
 LooksAhead::~LooksAhead() {
     for (const std::shared_ptr<Run>& run : runs_)
-        if (run && run->claimed.exchange(true))
-            run->done.wait(false, std::memory_order_acquire);
+        if (run)
+            run->letGo();
 }
 
 // Touches only the run and the folder's copies, which outlive every task of the pool.
@@ -57,8 +54,7 @@ void LooksAhead::lookAt(Run& run) const {
                 look.length = copies_.sourceLength(name);
             return look;
         });
-    run.done.store(true, std::memory_order_release);
-    run.done.notify_one();
+    run.finish();
 }
 
 void LooksAhead::handOutUpTo(qsizetype runIndex) {
@@ -69,7 +65,7 @@ void LooksAhead::handOutUpTo(qsizetype runIndex) {
         run->count = std::min(filesPerRun, names_.size() - run->first);
         runs_[static_cast<size_t>(handedOut_++)] = run;
         pool_.submit([this, run] {
-            if (!run->claimed.exchange(true))
+            if (run->claim())
                 lookAt(*run);
         });
     }
@@ -83,9 +79,7 @@ LooksAhead::Answer LooksAhead::answer(qsizetype index) {
     handOutUpTo(runIndex + runsAheadPerThread * pool_.threads());
     Run& run = *runs_[static_cast<size_t>(runIndex)];
     // Its turn has come: rather than wait for a thread of the pool to take it up, it is looked at here.
-    if (!run.claimed.exchange(true))
-        lookAt(run);
-    run.done.wait(false, std::memory_order_acquire);
+    run.takeWhenDone([&] { lookAt(run); });
     if (run.outOfMemory) {
         Answer none;
         none.outOfMemory = true;

@@ -1,9 +1,9 @@
-#include "engine/AheadBudget.h"
-#include "engine/CopiesAhead.h"
 #include "engine/ErrorCapture.h"
-#include "engine/ListingsAhead.h"
-#include "engine/PasteRun.h"
-#include "engine/TargetPaths.h"
+#include "engine/checks/TargetPaths.h"
+#include "engine/paste/PasteRun.h"
+#include "engine/pool/AheadBudget.h"
+#include "engine/pool/CopiesAhead.h"
+#include "engine/pool/ListingsAhead.h"
 
 #include <chrono>
 #include <deque>

@@ -1,7 +1,6 @@
-#include "engine/ListingsAhead.h"
+#include "engine/pool/ListingsAhead.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <new>
 #include <utility>
@@ -24,12 +23,9 @@ QStringList namesOf(const QList<host::FileEntry>& entries) {
     return names;
 }
 
-struct ListingsAhead::Slot {
+struct ListingsAhead::Slot : TaskSlot {
     qsizetype index = 0;
     std::unique_ptr<host::FolderListing> listing;
-    // Kept in the slot, as a task of the pool may come to it after the walk went on.
-    std::atomic<bool> claimed = false;
-    std::atomic<bool> done = false;
     TaskOutcome<QStringList> outcome;
 };
 
@@ -43,28 +39,16 @@ ListingsAhead::ListingsAhead(host::FileSystem& fileSystem, CopyPool* pool, QStri
 
 ListingsAhead::~ListingsAhead() {
     for (const std::shared_ptr<Slot>& slot : ahead_)
-        letGo(*slot);
-}
-
-void ListingsAhead::letGo(Slot& slot) {
-    if (!claim(slot))
-        slot.done.wait(false, std::memory_order_acquire);
-}
-
-bool ListingsAhead::claim(Slot& slot) {
-    return !slot.claimed.exchange(true);
+        slot->letGo();
 }
 
 void ListingsAhead::read(Slot& slot, const std::function<void()>& betweenParts) {
     slot.outcome = TaskOutcome<QStringList>::of([&] { return namesOf(slot.listing->read(betweenParts)); });
-    slot.done.store(true, std::memory_order_release);
-    slot.done.notify_one();
+    slot.finish();
 }
 
 TaskOutcome<QStringList> ListingsAhead::takeWhenDone(Slot& slot) {
-    if (claim(slot))
-        read(slot, betweenParts_);
-    slot.done.wait(false, std::memory_order_acquire);
+    slot.takeWhenDone([&] { read(slot, betweenParts_); });
     return std::move(slot.outcome);
 }
 
@@ -82,8 +66,7 @@ void ListingsAhead::fillAhead() {
             slot->listing = fileSystem_.folderListing(folders_[begun_++]);
         } catch (const host::HostError& error) {
             slot->outcome.error = error;
-            slot->claimed.store(true);
-            slot->done.store(true);
+            slot->settle();
             continue;
         }
         // One whose driver takes only so many requests at once is read by the walk, at its turn, when
@@ -100,7 +83,7 @@ void ListingsAhead::fillAhead() {
             // A slot the walk took up meanwhile is passed over; nothing of ListingsAhead is touched, as
             // the walk may have gone.
             for (const std::shared_ptr<Slot>& slot : run)
-                if (claim(*slot))
+                if (slot->claim())
                     read(*slot, {});
         });
     }
@@ -121,7 +104,7 @@ QStringList ListingsAhead::listedNames(qsizetype index) {
             fileSystem_.fileEntries(folders_[index], host::ReadOnlyDetail::NotNeeded, betweenParts_));
     // Folders passed over by the walk are let go.
     while (!ahead_.empty() && ahead_.front()->index < index) {
-        letGo(*ahead_.front());
+        ahead_.front()->letGo();
         ahead_.pop_front();
     }
     if (ahead_.empty())

@@ -1,8 +1,8 @@
-#include "engine/CopiesAhead.h"
-#include "engine/ListingsAhead.h"
-#include "engine/PasteRun.h"
-#include "engine/TargetChecks.h"
-#include "engine/TargetPaths.h"
+#include "engine/checks/TargetChecks.h"
+#include "engine/checks/TargetPaths.h"
+#include "engine/paste/PasteRun.h"
+#include "engine/pool/CopiesAhead.h"
+#include "engine/pool/ListingsAhead.h"
 #include "host/HostError.h"
 
 #include <QStringList>

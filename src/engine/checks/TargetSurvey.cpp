@@ -1,6 +1,6 @@
-#include "engine/TargetSurvey.h"
+#include "engine/checks/TargetSurvey.h"
 
-#include "engine/TargetPaths.h"
+#include "engine/checks/TargetPaths.h"
 #include "host/TargetNames.h"
 
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "engine/CopiesAhead.h"
+#include "engine/pool/CopiesAhead.h"
 
 #include "host/HostError.h"
 
@@ -97,17 +97,13 @@ private:
     CopyProgress* progress;
 };
 
-struct CopiesAhead::Slot {
+// The slot, not CopiesAhead, holds the outcome, so the task may still tell of it after the calling
+// thread went on.
+struct CopiesAhead::Slot : TaskSlot {
     // First, so that the copy made goes before the folder's copies it came from.
     std::shared_ptr<Shared> shared;
     qsizetype index = 0;
     QString name;
-    // A thread has taken it up. Kept in the slot, not under the lock of CopiesAhead: a task of the pool
-    // may come to a slot long after the calling thread made it itself and went on.
-    std::atomic<bool> claimed = false;
-    // Set once the outcome is written, which it publishes; the slot, not CopiesAhead, holds it, so the
-    // task may still tell of it after the calling thread went on.
-    std::atomic<bool> done = false;
     // Not made, as it was not wanted when its thread came to it.
     bool dropped = false;
     TaskOutcome<Made> outcome;
@@ -144,15 +140,11 @@ CopiesAhead::~CopiesAhead() {
     for (const std::shared_ptr<Slot>& slot : ahead_) {
         // Not begun: never made. Made: dropped here, while the folders it lies in are still held.
         // Under way: its thread drops it when it comes back.
-        if (!claim(*slot) && slot->done.load(std::memory_order_acquire))
+        if (!slot->claim() && slot->isDone())
             slot->outcome = {};
     }
     looks_.reset();
     progress_.copiesAheadHeld(false);
-}
-
-bool CopiesAhead::claim(Slot& slot) {
-    return !slot.claimed.exchange(true);
 }
 
 void CopiesAhead::run(Slot& slot) {
@@ -187,19 +179,16 @@ void CopiesAhead::run(Slot& slot) {
     slot.dropped = dropped;
     slot.outcome = std::move(made);
     // From here on the calling thread may take the outcome and go: nothing but the slot is touched.
-    slot.done.store(true, std::memory_order_release);
-    slot.done.notify_one();
+    slot.finish();
 }
 
 TaskOutcome<CopiesAhead::Made> CopiesAhead::takeWhenDone(Slot& slot) {
     // Its turn has come: rather than wait for a thread of the pool to take it up, it is made here.
-    if (claim(slot))
-        run(slot);
-    slot.done.wait(false, std::memory_order_acquire);
+    slot.takeWhenDone([&] { run(slot); });
     // Dropped for a Stop pressed just as its turn came, after the run had last asked for Stop: it is
     // the file in flight, and is made after all.
     if (slot.dropped) {
-        slot.done.store(false, std::memory_order_relaxed);
+        slot.reopen();
         run(slot);
     }
     return std::move(slot.outcome);
@@ -266,8 +255,7 @@ void CopiesAhead::fillAhead(RoomAhead::Begin first) {
                 slot->outcome.failAs(look);
                 shared_->failedAt(slot->index);
             }
-            slot->claimed.store(true);
-            slot->done.store(true);
+            slot->settle();
             nextLook_.reset();
             continue;
         }
@@ -292,7 +280,7 @@ void CopiesAhead::submitInRuns(std::vector<std::shared_ptr<Slot>> begun) {
             // A slot the calling thread made meanwhile is passed over; nothing of CopiesAhead is
             // touched, as the folder may have gone on.
             for (const std::shared_ptr<Slot>& slot : together)
-                if (claim(*slot))
+                if (slot->claim())
                     run(*slot);
         });
     }
@@ -304,7 +292,7 @@ void CopiesAhead::spreadWhatIsLeft() {
     // first makes each.
     std::vector<std::shared_ptr<Slot>> left;
     for (const std::shared_ptr<Slot>& slot : ahead_)
-        if (!slot->claimed.load(std::memory_order_relaxed))
+        if (!slot->isClaimed())
             left.push_back(slot);
     submitInRuns(std::move(left));
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "engine/CopyPool.h"
-#include "engine/TaskOutcome.h"
+#include "engine/pool/CopyPool.h"
+#include "engine/pool/TaskOutcome.h"
+#include "engine/pool/TaskSlot.h"
 #include "host/FileSystem.h"
 
 #include <QString>
@@ -39,10 +40,7 @@ public:
 private:
     struct Slot;
     QStringList listedNames(qsizetype index);
-    static bool claim(Slot& slot);
     static void read(Slot& slot, const std::function<void()>& betweenParts);
-    // Lets a slot go unread unless a thread of the pool is reading it, then waits until that is done.
-    static void letGo(Slot& slot);
     TaskOutcome<QStringList> takeWhenDone(Slot& slot);
     void fillAhead();
 

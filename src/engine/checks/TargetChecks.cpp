@@ -1,4 +1,4 @@
-#include "engine/TargetChecks.h"
+#include "engine/checks/TargetChecks.h"
 
 #include "host/HostError.h"
 #include "host/TargetNames.h"

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "engine/CopyPool.h"
-#include "engine/TaskOutcome.h"
+#include "engine/pool/CopyPool.h"
+#include "engine/pool/TaskOutcome.h"
+#include "engine/pool/TaskSlot.h"
 #include "host/FileSystem.h"
 #include "host/HostError.h"
 

@@ -1,4 +1,4 @@
-#include "engine/RoomAhead.h"
+#include "engine/pool/RoomAhead.h"
 
 namespace engine {
 

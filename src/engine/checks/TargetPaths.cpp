@@ -1,4 +1,4 @@
-#include "engine/TargetPaths.h"
+#include "engine/checks/TargetPaths.h"
 
 #include "host/HostError.h"
 

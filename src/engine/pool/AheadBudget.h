@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/RoomAhead.h"
+#include "engine/pool/RoomAhead.h"
 
 #include <QtGlobal>
 

@@ -1,4 +1,4 @@
-#include "engine/CopyPool.h"
+#include "engine/pool/CopyPool.h"
 
 #include <QThread>
 

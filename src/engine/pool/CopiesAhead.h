@@ -1,11 +1,12 @@
 #pragma once
 
-#include "engine/AheadBudget.h"
-#include "engine/CopyPool.h"
 #include "engine/CopyProgress.h"
-#include "engine/LooksAhead.h"
-#include "engine/RoomAhead.h"
-#include "engine/TaskOutcome.h"
+#include "engine/pool/AheadBudget.h"
+#include "engine/pool/CopyPool.h"
+#include "engine/pool/LooksAhead.h"
+#include "engine/pool/RoomAhead.h"
+#include "engine/pool/TaskOutcome.h"
+#include "engine/pool/TaskSlot.h"
 #include "host/FileSystem.h"
 
 #include <QString>
@@ -79,8 +80,6 @@ private:
     struct Slot;
     // Makes the slot's copy, on whichever thread claimed it; touches only the slot and what it shares.
     static void run(Slot& slot);
-    // Whether the calling thread is the first to take the slot up.
-    static bool claim(Slot& slot);
     // Makes the slot's copy here unless a thread of the pool took it up, waits until it is done and
     // takes what it made.
     static TaskOutcome<Made> takeWhenDone(Slot& slot);
