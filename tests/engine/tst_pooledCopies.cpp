@@ -108,32 +108,28 @@ public:
     QStringList mismatches;
     void showFilesCopied(qint32 count) override {
         RecordingProgress::showFilesCopied(count);
-        const qsizetype named = allFiles(targetRoot).size();
-        if (named != count)
-            mismatches.append(QStringLiteral("count %1 with %2 files named").arg(count).arg(named));
-    }
-};
-
-// A progress that checks its count against the files named, drafts under their own dot names left
-// aside, and presses Stop itself once the count reaches stopAt (never where stopAt is below zero).
-class StopAtCount : public RecordingProgress {
-public:
-    explicit StopAtCount(int stopAt)
-        : stopAt_(stopAt) {}
-    QString targetRoot;
-    QStringList mismatches;
-    void showFilesCopied(qint32 count) override {
-        RecordingProgress::showFilesCopied(count);
+        // Drafts written under their own dot names are not named files.
         QStringList named = allFiles(targetRoot);
         named.removeIf(
             [](const QString& path) { return QFileInfo(path).fileName().startsWith(QLatin1Char('.')); });
         if (named.size() != count)
             mismatches.append(QStringLiteral("count %1 with %2 files named").arg(count).arg(named.size()));
+    }
+};
+
+// A progress that checks its count as CountCheckingProgress does and presses Stop itself once the
+// count reaches stopAt (never where stopAt is below zero).
+class StopAtCount : public CountCheckingProgress {
+public:
+    explicit StopAtCount(int stopAt)
+        : stopAt_(stopAt) {}
+    void showFilesCopied(qint32 count) override {
+        CountCheckingProgress::showFilesCopied(count);
         if (stopAt_ >= 0 && count >= stopAt_)
             pressed_.store(true);
     }
     bool stopRequested() override {
-        RecordingProgress::stopRequested();
+        CountCheckingProgress::stopRequested();
         return pressed_.load();
     }
     bool stopPending() const override { return pressed_.load(); }
