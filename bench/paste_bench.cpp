@@ -31,6 +31,7 @@
 // file: "list <s> files <n>".
 #include "controls/ListBox.h"
 #include "host/linux/LinuxFileSystem.h"
+#include "host/linux/ProcessLimits.h"
 #include "host/qt/DBusDesktop.h"
 #include "host/qt/SystemClock.h"
 
@@ -409,6 +410,7 @@ int usage() {
 int main(int argc, char* argv[]) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     host::prepareApplication(); // as the program itself starts
+    host::raiseDescriptorLimit();
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() == 5 && args[0] == QLatin1String("generate-tree"))

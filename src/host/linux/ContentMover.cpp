@@ -71,6 +71,7 @@ ssize_t ContentMover::slice(off_t* at, qint64 wanted) {
             // Not offered here, no content as far as the kernel copy sees (files of /proc), or a
             // failure that does not say whether it was the reading or the writing: reading and
             // writing apart find out whether the source really ends, and which side fails.
+            kernelCopyRefused_ = n < 0 && (errno == EXDEV || errno == EOPNOTSUPP || errno == ENOSYS);
             kernelCopy_ = false;
         }
         // Each copy its own buffer, made only when the kernel copy fails: copies on other threads

@@ -20,17 +20,24 @@ constexpr int endedEarly = -1;
 // and a disk busy writing back can make 8 MiB take a tenth of a second.
 class ContentMover {
 public:
-    ContentMover(int in, int out, const CopySeams& seams, const std::function<void()>& betweenSlices)
+    // kernelCopy: whether to try the kernel's copy first; false where it was refused between the same
+    // two devices before.
+    ContentMover(int in, int out, const CopySeams& seams, const std::function<void()>& betweenSlices,
+                 bool kernelCopy = true)
         : in_(in)
         , out_(out)
         , seams_(seams)
         , betweenSlices_(betweenSlices)
         , smallestSlice_(qMin(seams.sliceBytes, smallestSliceBytes))
-        , sliceBytes_(qMin(seams.sliceBytes, firstSliceBytes)) {}
+        , sliceBytes_(qMin(seams.sliceBytes, firstSliceBytes))
+        , kernelCopy_(kernelCopy) {}
 
     qint64 moved() const { return moved_; }
     // Whether the last failure was the source's: it could not be read.
     bool readFailed() const { return readFailed_; }
+    // Whether the kernel's copy answered that it is not offered between these two file systems, so
+    // the copies after this one need not ask again.
+    bool kernelCopyRefused() const { return kernelCopyRefused_; }
     // For a look at the source's layout that failed: the source's failure err.
     int sourceFailed(int err) {
         readFailed_ = true;
@@ -62,7 +69,8 @@ private:
     const std::function<void()>& betweenSlices_;
     const qint64 smallestSlice_;
     qint64 sliceBytes_;
-    bool kernelCopy_ = true;
+    bool kernelCopy_;
+    bool kernelCopyRefused_ = false;
     bool readFailed_ = false;
     qint64 moved_ = 0;
     std::unique_ptr<char[]> buffer_;

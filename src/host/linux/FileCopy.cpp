@@ -1,7 +1,7 @@
 #include "host/linux/FileCopy.h"
 
 #include "host/FileSystem.h"
-#include "host/linux/CloneRefusals.h"
+#include "host/linux/DeviceRefusals.h"
 #include "host/linux/ContentMover.h"
 #include "host/linux/CopyDraft.h"
 #include "host/linux/CopyFailures.h"
@@ -112,9 +112,9 @@ CopyFailure prepareOnce(const NativePlace& source, int targetFolder, dev_t targe
     if (const int err = draft.create(seams.temporaries))
         return targetFailure(err);
 
-    ContentMover mover(in.get(), draft.fd(), seams, betweenSlices);
-    bool cloned = false;
     const std::pair<dev_t, dev_t> devices{before.st_dev, targetDevice};
+    ContentMover mover(in.get(), draft.fd(), seams, betweenSlices, !cannotCopyInKernel().contains(devices));
+    bool cloned = false;
     if (seams.tryClone && !cannotClone().contains(devices)) {
         cloned = ::ioctl(draft.fd(), FICLONE, in.get()) == 0;
         if (!cloned && (errno == EOPNOTSUPP || errno == ENOTTY || errno == EINVAL || errno == EXDEV))
@@ -130,6 +130,8 @@ CopyFailure prepareOnce(const NativePlace& source, int targetFolder, dev_t targe
         // Whatever the source holds beyond its length shows in the check below, as a new length.
         err = mover.moveAll(before.st_size);
     }
+    if (mover.kernelCopyRefused())
+        cannotCopyInKernel().insert(devices);
     if (err == endedEarly)
         return failure(Kind::SourceChanged);
     if (err != 0)

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <fcntl.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace host {
 
@@ -65,10 +67,25 @@ int usableProcessors() {
 
 void raiseDescriptorLimit() {
     struct rlimit limit {};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return;
+    if (limit.rlim_cur < limit.rlim_max) {
         limit.rlim_cur = limit.rlim_max;
         ::setrlimit(RLIMIT_NOFILE, &limit);
+        ::getrlimit(RLIMIT_NOFILE, &limit);
     }
+    // The kernel grows the table of descriptors by doublings, and while threads share it each growth
+    // waits for every processor to pass a grace period: a paste whose copies ahead open a few thousand
+    // would stall its naming thread several times. Grown once here, before any thread, it never has to.
+    constexpr rlim_t descriptorsReserved = 16384;
+    const rlim_t reserved = std::min(limit.rlim_cur, descriptorsReserved);
+    const int low = reserved > 64 ? ::open("/", O_PATH | O_CLOEXEC) : -1;
+    if (low < 0)
+        return;
+    const int high = ::fcntl(low, F_DUPFD_CLOEXEC, static_cast<int>(reserved - 1));
+    if (high >= 0)
+        ::close(high);
+    ::close(low);
 }
 
 } // namespace host

@@ -14,7 +14,7 @@ int processorsWithinQuota(int allowed, const QByteArray& cpuMax);
 
 // Raises the process's soft limit of open descriptors to its hard limit: a paste holds a few open per
 // copy under way, and the usual soft limit of 1,024 is a relic of select(), which the program does not
-// use.
+// use. The table of descriptors is grown at once to what a paste may hold: call it before any thread.
 void raiseDescriptorLimit();
 
 } // namespace host
