@@ -2,6 +2,8 @@
 // cgroup's quota), and the descriptors it may hold open.
 #include "host/linux/ProcessLimits.h"
 
+#include <QDir>
+#include <QFile>
 #include <QScopeGuard>
 #include <QTest>
 
@@ -61,6 +63,29 @@ private slots:
         struct rlimit raised {};
         QVERIFY(::getrlimit(RLIMIT_NOFILE, &raised) == 0);
         QCOMPARE(raised.rlim_cur, limit.rlim_max);
+    }
+
+    // A table grown while the copies' threads share it makes every thread wait for a grace period: it is
+    // grown once, at start, to what a paste may hold, and no descriptor stays open for it.
+    void descriptorTableIsGrownAtStart() {
+        const auto openDescriptors = [] {
+            return QDir(QStringLiteral("/proc/self/fd"))
+                .entryList(QDir::NoDotAndDotDot | QDir::System)
+                .size();
+        };
+        const qsizetype before = openDescriptors();
+        host::raiseDescriptorLimit();
+        struct rlimit limit {};
+        QVERIFY(::getrlimit(RLIMIT_NOFILE, &limit) == 0);
+        QFile status(QStringLiteral("/proc/self/status"));
+        QVERIFY(status.open(QIODevice::ReadOnly));
+        qlonglong tableSize = 0;
+        for (const QByteArray& line : status.readAll().split('\n'))
+            if (line.startsWith("FDSize:"))
+                tableSize = line.mid(7).trimmed().toLongLong();
+        QVERIFY2(tableSize >= qMin<qlonglong>(static_cast<qlonglong>(limit.rlim_cur), 16384),
+                 QByteArray::number(tableSize).constData());
+        QCOMPARE(openDescriptors(), before);
     }
 };
 

@@ -1,10 +1,10 @@
 #include "host/linux/FileCopy.h"
 
 #include "host/FileSystem.h"
-#include "host/linux/DeviceRefusals.h"
 #include "host/linux/ContentMover.h"
 #include "host/linux/CopyDraft.h"
 #include "host/linux/CopyFailures.h"
+#include "host/linux/DeviceRefusals.h"
 #include "host/linux/Fd.h"
 #include "host/linux/FuseDrives.h"
 #include "host/linux/ReadOnlyMark.h"
