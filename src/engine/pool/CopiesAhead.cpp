@@ -194,19 +194,27 @@ TaskOutcome<CopiesAhead::Made> CopiesAhead::takeWhenDone(Slot& slot) {
     return std::move(slot.outcome);
 }
 
-const LooksAhead::Answer& CopiesAhead::lookAtNext() {
+const LooksAhead::Answer* CopiesAhead::lookAtNext() {
     if (!nextLook_) {
-        if (looks_)
+        if (looks_ && turnCame_) {
             nextLook_ = looks_->answer(begun_);
-        else
+        } else if (looks_) {
+            // A folder ahead waits for no thread of the pool: the walk goes on, and asks again after its
+            // next file.
+            std::optional<LooksAhead::Answer> found = looks_->answerIfFound(begun_);
+            if (!found)
+                return nullptr;
+            nextLook_ = std::move(*found);
+        } else {
             // Only the length: only where needed, the copy's task looks at the target itself.
             nextLook_ = LooksAhead::Answer::of([this] {
                 FileLook look;
                 look.length = shared_->copies->sourceLength(names_[begun_]);
                 return look;
             });
+        }
     }
-    return *nextLook_;
+    return &*nextLook_;
 }
 
 qsizetype CopiesAhead::treeBudgetFor(const CopyPool& pool) {
@@ -237,7 +245,10 @@ void CopiesAhead::fillAhead(RoomAhead::Begin first) {
     std::vector<std::shared_ptr<Slot>> begun;
     for (RoomAhead::Begin how = first; begun_ < names_.size() && mayBeginAhead();
          how = RoomAhead::Begin::WhereItFits) {
-        const LooksAhead::Answer& look = lookAtNext();
+        const LooksAhead::Answer* found = lookAtNext();
+        if (found == nullptr)
+            break;
+        const LooksAhead::Answer& look = *found;
         const bool copied = !look.failed() && look.made.needed;
         // A file that does not fit beside the copies before it waits, and the files after it with it.
         if (copied && !room_->take(roomKey(begun_), look.made.length, how, *shared_->copies))

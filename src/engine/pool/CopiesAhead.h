@@ -89,8 +89,9 @@ private:
     // Begins the copies of the files after those begun, as far as the window, the budget and the room
     // allow; the first of them as first says (at its turn where no file is in flight).
     void fillAhead(RoomAhead::Begin first);
-    // The look at the first file not begun yet, made once however often it is asked for.
-    const LooksAhead::Answer& lookAtNext();
+    // The look at the first file not begun yet, made once however often it is asked for; before the
+    // folder's turn nullptr while a thread of the pool is still making it.
+    const LooksAhead::Answer* lookAtNext();
     // Hands the slots begun together to the pool in runs, each run to one thread.
     void submitInRuns(std::vector<std::shared_ptr<Slot>> begun);
     // At the folder's turn: the copies begun ahead that no thread took up yet go to every thread.

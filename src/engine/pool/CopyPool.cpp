@@ -54,17 +54,15 @@ void CopyPool::submit(std::function<void()> task) {
 void CopyPool::submit(std::vector<std::function<void()>> tasks) {
     if (tasks.empty())
         return;
-    const std::size_t count = tasks.size();
     {
         const std::lock_guard lock(shared_->mutex);
         for (std::function<void()>& task : tasks)
             shared_->tasks.push_back(std::move(task));
     }
-    if (count >= threads_.size())
-        shared_->wake.notify_all();
-    else
-        for (std::size_t i = 0; i < count; ++i)
-            shared_->wake.notify_one();
+    // One thread is woken here; each thread that takes a task and finds more wakes the next one, so the
+    // walking thread pays for one wake-up however many tasks it gives: a wake-up costs the waker more
+    // than a look at a file does.
+    shared_->wake.notify_one();
 }
 
 int CopyPool::defaultThreads() {
@@ -75,6 +73,7 @@ int CopyPool::defaultThreads() {
 void CopyPool::work(Shared& shared, std::size_t index) {
     for (;;) {
         std::function<void()> task;
+        bool more = false;
         {
             std::unique_lock lock(shared.mutex);
             shared.busy[index] = false;
@@ -84,7 +83,10 @@ void CopyPool::work(Shared& shared, std::size_t index) {
             task = std::move(shared.tasks.front());
             shared.tasks.pop_front();
             shared.busy[index] = true;
+            more = !shared.tasks.empty();
         }
+        if (more)
+            shared.wake.notify_one();
         task();
     }
 }

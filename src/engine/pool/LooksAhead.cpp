@@ -28,7 +28,12 @@ LooksAhead::LooksAhead(host::FolderCopies& copies, CopyPool& pool, const QString
     , names_(names)
     , onlyWhereNeeded_(onlyWhereNeeded)
     , timeTick_(timeTick)
-    , runs_(static_cast<size_t>((names.size() + filesPerRun - 1) / filesPerRun)) {}
+    , runs_(static_cast<size_t>((names.size() + filesPerRun - 1) / filesPerRun)) {
+    // Begun at once, for a folder opened ahead too: a look takes no room on the target, and the folder's
+    // copies wait for their looks, at its turn or before.
+    if (!runs_.empty())
+        handOutUpTo(0, runsAheadPerThread * pool_.threads());
+}
 
 LooksAhead::~LooksAhead() {
     for (const std::shared_ptr<Run>& run : runs_)
@@ -57,35 +62,58 @@ void LooksAhead::lookAt(Run& run) const {
     run.finish();
 }
 
-void LooksAhead::handOutUpTo(qsizetype runIndex) {
-    const qsizetype last = std::min(runIndex, static_cast<qsizetype>(runs_.size()) - 1);
+void LooksAhead::handOutUpTo(qsizetype runIndex, qsizetype ahead) {
+    // Handed out in bursts, once half of those ahead are used up: one hand-over wakes the pool for many.
+    if (handedOut_ > runIndex + ahead / 2)
+        return;
+    const qsizetype last = std::min(runIndex + ahead, static_cast<qsizetype>(runs_.size()) - 1);
+    std::vector<std::function<void()>> tasks;
     while (handedOut_ <= last) {
         auto run = std::make_shared<Run>();
         run->first = handedOut_ * filesPerRun;
         run->count = std::min(filesPerRun, names_.size() - run->first);
         runs_[static_cast<size_t>(handedOut_++)] = run;
-        pool_.submit([this, run] {
+        tasks.emplace_back([this, run] {
             if (run->claim())
                 lookAt(*run);
         });
     }
+    pool_.submit(std::move(tasks));
 }
 
-LooksAhead::Answer LooksAhead::answer(qsizetype index) {
+LooksAhead::Run& LooksAhead::runFor(qsizetype index) {
     const qsizetype runIndex = index / filesPerRun;
     // The run before is done with: its answers go, so a folder of many files holds only those ahead.
     if (runIndex > 0)
         runs_[static_cast<size_t>(runIndex - 1)].reset();
-    handOutUpTo(runIndex + runsAheadPerThread * pool_.threads());
-    Run& run = *runs_[static_cast<size_t>(runIndex)];
-    // Its turn has come: rather than wait for a thread of the pool to take it up, it is looked at here.
-    run.takeWhenDone([&] { lookAt(run); });
+    handOutUpTo(runIndex, runsAheadPerThread * pool_.threads());
+    return *runs_[static_cast<size_t>(runIndex)];
+}
+
+LooksAhead::Answer LooksAhead::answerIn(const Run& run, qsizetype index) {
     if (run.outOfMemory) {
         Answer none;
         none.outOfMemory = true;
         return none;
     }
     return run.answers[static_cast<size_t>(index - run.first)];
+}
+
+LooksAhead::Answer LooksAhead::answer(qsizetype index) {
+    Run& run = runFor(index);
+    // Its turn has come: rather than wait for a thread of the pool to take it up, it is looked at here.
+    run.takeWhenDone([&] { lookAt(run); });
+    return answerIn(run, index);
+}
+
+std::optional<LooksAhead::Answer> LooksAhead::answerIfFound(qsizetype index) {
+    Run& run = runFor(index);
+    // Looked at here where no thread of the pool took it up yet; one that did is not waited for.
+    if (run.claim())
+        lookAt(run);
+    if (!run.isDone())
+        return std::nullopt;
+    return answerIn(run, index);
 }
 
 } // namespace engine

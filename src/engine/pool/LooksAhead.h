@@ -40,11 +40,19 @@ public:
 
     // The answer for file index; asked in rising order.
     Answer answer(qsizetype index);
+    // The answer for file index, looked at here where no thread of the pool took it up; nothing where a
+    // thread of the pool is still at it, which is not waited for. Asked in rising order, as answer is,
+    // with which it may be mixed.
+    std::optional<Answer> answerIfFound(qsizetype index);
 
 private:
     struct Run;
     void lookAt(Run& run) const;
-    void handOutUpTo(qsizetype runIndex);
+    // Hands the runs up to ahead after runIndex to the pool, where fewer than half of them are.
+    void handOutUpTo(qsizetype runIndex, qsizetype ahead);
+    // The run of file index, the runs after it handed to the pool, the one before it let go.
+    Run& runFor(qsizetype index);
+    static Answer answerIn(const Run& run, qsizetype index);
 
     host::FolderCopies& copies_;
     CopyPool& pool_;
