@@ -49,7 +49,7 @@ frmDravelin::frmDravelin(host::FileSystem& fileSystem, host::Toolkit& toolkit, h
 
 void frmDravelin::keepCopyThreadsWithin(int processors) {
     if (qEnvironmentVariableIntValue("DRAVELIN_COPY_THREADS") <= 0)
-        copyEngine_.setCopyThreads(std::max(2, processors));
+        copyEngine_.setCopyThreads(engine::CopyPool::threadsFor(processors));
 }
 
 frmDravelin::~frmDravelin() {

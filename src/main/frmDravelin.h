@@ -64,8 +64,9 @@ public:
     // The one window; modDravelin reaches the public members through it.
     static frmDravelin& instance();
 
-    // A paste copies with no more threads than the machine lets the program keep busy (at least two),
-    // unless the environment sets their number (DRAVELIN_COPY_THREADS, for benchmarks and tests).
+    // A paste copies with as many threads as the machine lets the program keep processors busy (at least
+    // four, as copies wait as much as they run), unless the environment sets their number
+    // (DRAVELIN_COPY_THREADS, for benchmarks and tests).
     void keepCopyThreadsWithin(int processors);
 
     // The state private to the window, for tests to look at.

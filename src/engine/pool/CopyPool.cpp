@@ -65,9 +65,13 @@ void CopyPool::submit(std::vector<std::function<void()>> tasks) {
     shared_->wake.notify_one();
 }
 
+int CopyPool::threadsFor(int processors) {
+    constexpr int fewestThreads = 4;
+    return std::max(fewestThreads, processors);
+}
+
 int CopyPool::defaultThreads() {
-    // The processors the process may run on (its affinity), not all the machine has.
-    return std::max(2, QThread::idealThreadCount());
+    return threadsFor(QThread::idealThreadCount());
 }
 
 void CopyPool::work(Shared& shared, std::size_t index) {
