@@ -68,8 +68,10 @@ void PasteRun::copyBegunFolder(const QString& source, const QString& target, con
     if (n == 0 || !begun)
         return;
     for (int k = 1; k <= n; ++k) {
-        if (const std::unique_ptr<host::PreparedCopy> copy = nextCopy(*begun, S, names[k - 1]))
+        if (std::unique_ptr<host::PreparedCopy> copy = nextCopy(*begun, S, names[k - 1])) {
             publish(*copy, S, T);
+            begun->release(std::move(copy));
+        }
         progress_.showFileProgress(k, n);
         progress_.betweenFiles();
         // Tested only here, so a press of Stop lets the current file finish.
@@ -102,16 +104,20 @@ void PasteRun::copyCheckedFiles(const QString& source, const QString& target, co
         const ListedFile& file = files[k - 1];
         if (rule == PasteRule::ReplaceAll) {
             if (file.checked) {
-                if (const std::unique_ptr<host::PreparedCopy> copy = nextCopy(*ahead, S, file.name))
+                if (std::unique_ptr<host::PreparedCopy> copy = nextCopy(*ahead, S, file.name)) {
                     publish(*copy, S, T);
+                    ahead->release(std::move(copy));
+                }
                 progress_.betweenFiles();
                 if (progress_.stopRequested())
                     break;
             }
             progress_.showFileProgress(k, n);
         } else if (file.checked) {
-            if (const std::unique_ptr<host::PreparedCopy> copy = nextCopy(*ahead, S, file.name))
+            if (std::unique_ptr<host::PreparedCopy> copy = nextCopy(*ahead, S, file.name)) {
                 publish(*copy, S, T);
+                ahead->release(std::move(copy));
+            }
             progress_.showFileProgress(k, n);
             progress_.betweenFiles();
             if (progress_.stopRequested())

@@ -40,6 +40,14 @@ qsizetype windowFor(const CopyPool* pool, int atOnce) {
     return atOnce > 0 ? std::min<qsizetype>(atOnce - 1, byThreads) : byThreads;
 }
 
+// How many copies of a folder ahead one thread takes up together: few enough that the threads come back
+// to the pool's queue, which holds the folders' copies in the walk's order, every millisecond or so,
+// so that a folder whose turn has come is never left to the one thread that took up all of it.
+constexpr qsizetype copiesPerRunAhead = 16;
+
+// How many named copies are let go together on a thread of the pool.
+constexpr std::size_t copiesReleasedTogether = 64;
+
 // How many copies ahead, for each thread of the pool, the folders of a tree may hold together: enough
 // for each thread to make a whole small folder of its own while the folders before it are named.
 constexpr qsizetype treeCopiesAheadPerThread = 128;
@@ -95,6 +103,13 @@ struct CopiesAhead::Shared {
 private:
     std::mutex mutex; // holds progress while it is asked
     CopyProgress* progress;
+};
+
+// Named copies let go together on a thread of the pool. The folder's copies are held until they are
+// gone: a prepared copy goes before the folder copies it came from.
+struct CopiesAhead::Released {
+    std::shared_ptr<Shared> shared;
+    std::vector<Made> copies; // declared after shared, so destroyed before it
 };
 
 // The slot, not CopiesAhead, holds the outcome, so the task may still tell of it after the calling
@@ -282,7 +297,7 @@ void CopiesAhead::submitInRuns(std::vector<std::shared_ptr<Slot>> begun) {
     // while the other threads write into other folders: the file system makes the files of one folder
     // one at a time.
     const auto burst = static_cast<qsizetype>(begun.size());
-    const qsizetype perTask = turnCame_ ? 1 : burst;
+    const qsizetype perTask = turnCame_ ? 1 : std::min(burst, copiesPerRunAhead);
     std::vector<std::function<void()>> tasks;
     for (qsizetype from = 0; from < burst; from += perTask) {
         std::vector<std::shared_ptr<Slot>> together(begun.begin() + from,
@@ -306,6 +321,18 @@ void CopiesAhead::spreadWhatIsLeft() {
         if (!slot->isClaimed())
             left.push_back(slot);
     submitInRuns(std::move(left));
+}
+
+void CopiesAhead::release(std::unique_ptr<host::PreparedCopy> named) {
+    if (pool_ == nullptr)
+        return;
+    named_.push_back(std::move(named));
+    if (named_.size() < copiesReleasedTogether)
+        return;
+    auto released = std::make_shared<Released>();
+    released->shared = shared_;
+    released->copies.swap(named_);
+    pool_->submit([released] { released->copies.clear(); });
 }
 
 std::unique_ptr<host::PreparedCopy> CopiesAhead::next() {

@@ -65,6 +65,11 @@ public:
     // thread that calls next, before its first call, and only once every folder before it in the walk
     // has begun all its copies.
     void beginAhead();
+    // A copy next handed out, now named: let go on a thread of the pool, with others, rather than here.
+    // Its memory came from the heap of the thread that made it, and freeing it here took that heap's
+    // lock against the thread making the next copies: on folders of 100 files that was the naming
+    // thread's most frequent wait.
+    void release(std::unique_ptr<host::PreparedCopy> named);
     // Whether every file of the folder has been begun (or found not needed): the folders after it may
     // take their room.
     bool allBegun() const { return begun_ == names_.size(); }
@@ -78,6 +83,7 @@ private:
     using Made = std::unique_ptr<host::PreparedCopy>;
     struct Shared;
     struct Slot;
+    struct Released;
     // Makes the slot's copy, on whichever thread claimed it; touches only the slot and what it shares.
     static void run(Slot& slot);
     // Makes the slot's copy here unless a thread of the pool took it up, waits until it is done and
@@ -117,6 +123,7 @@ private:
     RoomAhead ownRoom_;     // a folder on its own
     RoomAhead* const room_; // its own, or the tree's
     const qint64 roomKeyBase_;
+    std::vector<Made> named_; // released, not yet handed to the pool; goes before shared_
 };
 
 } // namespace engine
