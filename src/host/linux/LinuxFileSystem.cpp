@@ -255,7 +255,10 @@ bool LinuxFileSystem::removeEmptyFolder(const QString& folder) {
 }
 
 void LinuxFileSystem::confineWritesTo(const QString& root) {
-    impl_->seams.umask = processUmask();
+    // Written only where it changed: a copy begun ahead of a run that has ended may still be reading it
+    // on a thread of the pool, which is left to come back from a slow drive.
+    if (const mode_t umask = processUmask(); umask != impl_->seams.umask)
+        impl_->seams.umask = umask;
     impl_->writes.confineTo(root);
     impl_->sources.restart(impl_->writes.confined());
     // Each run looks at its targets afresh: a drive may have been swapped, a killed copy left files.
