@@ -53,6 +53,8 @@ private:
     void copyBegunFolder(const QString& source, const QString& target, const QStringList& names,
                          PasteRule rule, std::unique_ptr<CopiesAhead> begun, AheadBudget* budget,
                          int folderIndex, const std::function<void(const CopiesAhead&)>& afterEachFile);
+    // The next copy of ahead, where it needs one, named, counted and shown, then let go.
+    void nameNext(CopiesAhead& ahead, const QString& S, const QString& T, const QString& name);
     // Gives a copy made ahead its name, and counts and shows it as the file copy step does.
     void publish(host::PreparedCopy& copy, const QString& S, const QString& T);
     void counted(const QString& S, const QString& T);

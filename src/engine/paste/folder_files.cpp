@@ -26,6 +26,13 @@ std::unique_ptr<host::PreparedCopy> nextCopy(CopiesAhead& ahead, const QString& 
 
 } // namespace
 
+void PasteRun::nameNext(CopiesAhead& ahead, const QString& S, const QString& T, const QString& name) {
+    if (std::unique_ptr<host::PreparedCopy> copy = nextCopy(ahead, S, name)) {
+        publish(*copy, S, T);
+        ahead.release(std::move(copy));
+    }
+}
+
 void PasteRun::copyFolder(const QString& source, const QString& target, PasteRule rule) {
     copyListedFolder(source, target,
                      namesOf(fileSystem_.fileEntries(source, host::ReadOnlyDetail::NotNeeded,
@@ -68,10 +75,7 @@ void PasteRun::copyBegunFolder(const QString& source, const QString& target, con
     if (n == 0 || !begun)
         return;
     for (int k = 1; k <= n; ++k) {
-        if (std::unique_ptr<host::PreparedCopy> copy = nextCopy(*begun, S, names[k - 1])) {
-            publish(*copy, S, T);
-            begun->release(std::move(copy));
-        }
+        nameNext(*begun, S, T, names[k - 1]);
         progress_.showFileProgress(k, n);
         progress_.betweenFiles();
         // Tested only here, so a press of Stop lets the current file finish.
@@ -104,20 +108,14 @@ void PasteRun::copyCheckedFiles(const QString& source, const QString& target, co
         const ListedFile& file = files[k - 1];
         if (rule == PasteRule::ReplaceAll) {
             if (file.checked) {
-                if (std::unique_ptr<host::PreparedCopy> copy = nextCopy(*ahead, S, file.name)) {
-                    publish(*copy, S, T);
-                    ahead->release(std::move(copy));
-                }
+                nameNext(*ahead, S, T, file.name);
                 progress_.betweenFiles();
                 if (progress_.stopRequested())
                     break;
             }
             progress_.showFileProgress(k, n);
         } else if (file.checked) {
-            if (std::unique_ptr<host::PreparedCopy> copy = nextCopy(*ahead, S, file.name)) {
-                publish(*copy, S, T);
-                ahead->release(std::move(copy));
-            }
+            nameNext(*ahead, S, T, file.name);
             progress_.showFileProgress(k, n);
             progress_.betweenFiles();
             if (progress_.stopRequested())
